@@ -1,0 +1,44 @@
+#pragma once
+// Paths and files. Paths are wide strings as everywhere in the program and reach the
+// file system as UTF-8; "/" is the separator.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+std::string PathToNative(const std::wstring& path);  // wide → UTF-8 file system path
+
+// Full path of the running program (from /proc/self/exe).
+std::wstring ModulePath();
+// Folder of the running program, ending with "/".
+std::wstring ModuleDir();
+// The folder part of a path up to and including its last "/"; empty when it has none.
+std::wstring DirOf(const std::wstring& path);
+
+// Existence of the exact path; files and folders both count.
+bool PathExists(const std::wstring& path);
+bool IsDirectory(const std::wstring& path);
+// Existence as a file that can be opened for reading (how database files are tested).
+bool FileOpenable(const std::wstring& path);
+std::optional<uint64_t> FileSize(const std::wstring& path);
+
+// Copies src to dst and fails when dst exists; a partial copy is removed.
+// On failure errno tells why (EEXIST for an existing destination).
+bool CopyFileNoOverwrite(const std::wstring& src, const std::wstring& dst);
+// Creates every missing folder of the folder part of `path` (the text up to its last "/").
+bool MakeSureDirectoryPathExists(const std::wstring& path);
+// Removes a file; true when it is gone afterwards.
+bool DeleteFile(const std::wstring& path);
+// Renames, replacing nothing: fails with EEXIST when dst exists.
+bool MoveFileNoReplace(const std::wstring& src, const std::wstring& dst);
+
+// Whole-file access; ReadWholeFile returns nullopt when the file cannot be read.
+std::optional<std::string> ReadWholeFile(const std::wstring& path);
+// Writes through a temporary file and a rename, so a reader never sees half a file.
+bool WriteWholeFile(const std::wstring& path, const std::string& bytes);
+
+// Appends "/" when the path does not end with one (an empty path stays empty).
+std::wstring WithTrailingSlash(const std::wstring& path);
+
+}  // namespace platform

@@ -1,0 +1,119 @@
+#include "shell/log_writer.h"
+
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <ctime>
+
+#include "platform/files.h"
+
+LogWriter& LogWriter::Instance() {
+    static LogWriter writer;
+    return writer;
+}
+
+LogWriter::~LogWriter() {
+    if (thread_.joinable()) Stop();
+}
+
+std::string LogWriter::EnabledSwitchName(int pid) {
+    return "BFD88F2D-0990-4de4-AD0F-764F5894389A-" + std::to_string(pid);
+}
+
+bool LogWriter::Start(const std::wstring& path) {
+    path_ = path;
+    // Rotation happens here only, once per run.
+    if (auto size = platform::FileSize(path); size && *size >= kRotateSize) {
+        const std::wstring backup = path + L"0";
+        platform::DeleteFile(backup);
+        std::rename(platform::PathToNative(path).c_str(), platform::PathToNative(backup).c_str());
+    }
+    enabled_ = platform::NamedFlag::CreateOrOpen(EnabledSwitchName(getpid()));
+    if (!enabled_) return false;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        stop_ = false;
+        dataSignalled_ = false;
+    }
+    try {
+        thread_ = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    running_ = true;
+    return true;
+}
+
+void LogWriter::Write(const char* tag, int line, const char* format, ...) {
+    if (!running_ || !enabled_ || !enabled_->IsSet()) return;
+
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    int needed = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string message;
+    if (needed > 0) {
+        message.resize(static_cast<size_t>(needed));
+        std::vsnprintf(message.data(), message.size() + 1, format, args);
+    }
+    va_end(args);
+
+    timeval tv;
+    gettimeofday(&tv, nullptr);
+    tm local;
+    localtime_r(&tv.tv_sec, &local);
+    char prefix[500];
+    std::snprintf(prefix, sizeof prefix, "%d-%d-%d %02d:%02d:%02d %03d  [%s,%d]", local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                  static_cast<int>(tv.tv_usec / 1000), tag, line);
+    std::string text = prefix + message;
+
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (stop_) return;  // lines after Stop are never written
+        queue_.push_back(std::move(text));
+        dataSignalled_ = true;
+    }
+    dataEvent_.notify_one();
+}
+
+void LogWriter::Run() {
+    const std::string file = platform::PathToNative(path_);
+    std::vector<std::string> batch;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> guard(lock_);
+            dataEvent_.wait(guard, [this] { return dataSignalled_ || (stop_ && queue_.empty()); });
+            batch.swap(queue_);  // the whole backlog at once
+            dataSignalled_ = false;
+            if (batch.empty() && stop_) return;
+        }
+        if (batch.empty()) continue;
+        if (std::FILE* f = std::fopen(file.c_str(), "ab")) {
+            for (const auto& line : batch) {
+                std::fwrite(line.data(), 1, line.size(), f);
+                std::fwrite("\r\n", 1, 2, f);
+            }
+            std::fclose(f);
+        }
+        // A file that cannot be opened loses this batch; the next one tries again.
+        batch.clear();
+    }
+}
+
+bool LogWriter::Stop() {
+    if (!thread_.joinable()) return false;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        stop_ = true;
+        dataSignalled_ = true;
+    }
+    dataEvent_.notify_one();
+    thread_.join();
+    running_ = false;
+    return true;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The process-wide log. Callers format one line and hand it over; a background thread
+// appends the queued lines to the log file in batches, opening and closing the file per
+// batch so it can be read or copied while the program runs. Any process may switch this
+// process's log off and on through the named switch "BFD88F2D-0990-4de4-AD0F-764F5894389A-<pid>".
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/named_flag.h"
+
+class LogWriter {
+public:
+    static LogWriter& Instance();
+
+    LogWriter() = default;
+    ~LogWriter();
+    LogWriter(const LogWriter&) = delete;
+    LogWriter& operator=(const LogWriter&) = delete;
+
+    // Rotates a log of 1 MiB or more to path + "0", then starts the writer thread.
+    bool Start(const std::wstring& path);
+    // Tag is the caller's "Class::Method", line a fixed number or __LINE__.
+    void Write(const char* tag, int line, const char* format, ...) __attribute__((format(printf, 4, 5)));
+    // Writes every line queued so far, then ends the writer thread.
+    bool Stop();
+
+    static std::string EnabledSwitchName(int pid);
+    static constexpr uint64_t kRotateSize = 1048576;
+
+private:
+    void Run();
+
+    std::wstring path_;
+    std::optional<platform::NamedFlag> enabled_;
+    std::mutex lock_;
+    std::condition_variable dataEvent_;
+    bool dataSignalled_ = false;
+    bool stop_ = false;
+    std::atomic<bool> running_{false};
+    std::vector<std::string> queue_;
+    std::thread thread_;
+};
+
+// Logs through the process-wide writer: NUV_LOG("Class::Method", __LINE__, "fmt", args...).
+#define NUV_LOG(tag, line, ...) ::LogWriter::Instance().Write((tag), (line), __VA_ARGS__)
