@@ -58,17 +58,39 @@ std::wstring FromUtf32(const std::string& bytes) {
 
 const std::string kReplacementUtf32("\xFD\xFF\x00\x00", 4);
 
+// ASCII is the same in GBK, UTF-8 and wide text, and it is nearly all the text the
+// program converts (URLs, KB numbers, dates): copying it spares iconv_open per call.
+bool IsAscii(std::string_view text) {
+    for (unsigned char c : text)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+bool IsAscii(std::wstring_view text) {
+    for (wchar_t c : text)
+        if (c < 0 || c >= 0x80) return false;
+    return true;
+}
+
 }  // namespace
 
-std::string WideToAnsi(std::wstring_view text) { return Convert(kAnsi, kWide, AsBytes(text), "?", 4); }
+std::string WideToAnsi(std::wstring_view text) {
+    if (IsAscii(text)) return std::string(text.begin(), text.end());
+    return Convert(kAnsi, kWide, AsBytes(text), "?", 4);
+}
 
 std::wstring AnsiToWide(std::string_view text) {
+    if (IsAscii(text)) return std::wstring(text.begin(), text.end());
     return FromUtf32(Convert(kWide, kAnsi, text, kReplacementUtf32, 1));
 }
 
-std::string WideToUtf8(std::wstring_view text) { return Convert("UTF-8", kWide, AsBytes(text), "?", 4); }
+std::string WideToUtf8(std::wstring_view text) {
+    if (IsAscii(text)) return std::string(text.begin(), text.end());
+    return Convert("UTF-8", kWide, AsBytes(text), "?", 4);
+}
 
 std::wstring Utf8ToWide(std::string_view text) {
+    if (IsAscii(text)) return std::wstring(text.begin(), text.end());
     return FromUtf32(Convert(kWide, "UTF-8", text, kReplacementUtf32, 1));
 }
 
