@@ -1,0 +1,14 @@
+#pragma once
+// PatchList: every file record of the process, in load order. It belongs to the
+// synchronization thread until the synchronization ends, then to the window thread;
+// workers change only State bits of distinct records.
+#include "patchdb/patch_record.h"
+
+namespace patchdb {
+
+// The list as it stands, possibly empty.
+PatchFileList& PatchList();
+// The list, first loaded from LocalDbPath when it is empty.
+PatchFileList& GetPatchList();
+
+}  // namespace patchdb

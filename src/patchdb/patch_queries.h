@@ -1,0 +1,42 @@
+#pragma once
+// Every statement the system runs on the catalogue tables HostSysLeakScanInfo and
+// UnknownSysLeakScanInfo. Each operation opens its own connection to the database file
+// at `path` (normally LocalDbPath) and returns 0, 2 (file missing) or 5 (database
+// failure, logged); none raises. The log tags are those of the logic that runs them.
+#include <string>
+#include <vector>
+
+#include "patchdb/patch_record.h"
+#include "patchdb/result_codes.h"
+#include "patchdb/sync_progress.h"
+
+namespace patchdb {
+
+// NuvPatchLibraryLogic: appends every row to PatchList; the first row of a URL wins, and
+// rows of one KBID share the KB record of the first of them.
+int GetPatchListFromLocalDB(const std::wstring& path);
+
+// NuvPatchLibraryLogic: inserts one row per record; status 13 after each.
+int AddNewPath2DB(const std::wstring& path, const PatchFileList& records, const SyncProgress& progress = {});
+
+// NuvPatchLibraryLogic: deletes the records' rows and frees the records, which the
+// caller has already taken out of PatchList.
+int DelPatchFromDB(const std::wstring& path, PatchFileList records);
+
+// NuvPatchLibraryLogic: marks the PatchList records of known URLs (compared without
+// regard to case) as requested, in memory and in the database, and remembers unknown
+// URLs in UnknownSysLeakScanInfo; status 12 per URL acted on.
+int SetSmartFlag(const std::wstring& path, const std::vector<std::wstring>& urls, const SyncProgress& progress = {});
+
+// NuvPatchLibraryLogic: appends the remembered URLs still waiting (State 1), in row order.
+int GetUnknownUrls(const std::wstring& path, std::vector<std::wstring>& urls);
+
+// NuvPatchLibraryLogic: forgets those URLs; status 23 after each.
+int RemoveUnknownUrl(const std::wstring& path, const std::vector<std::wstring>& urls,
+                     const SyncProgress& progress = {});
+
+// NuvPatchDownloadLogic: flags the records downloaded in the database (State | 1) and
+// sets each one's in-memory State to exactly 1. The caller holds its step lock.
+int SetDownloadFlag(const std::wstring& path, const PatchFileRefs& records);
+
+}  // namespace patchdb
