@@ -1,0 +1,30 @@
+#pragma once
+// The network settings the main window hands to the logics that download (set kind 5 of
+// SettingStore), and how a logic applies them to its downloader.
+#include <any>
+#include <string>
+
+class VHttpDownload;
+
+struct NuvNetOptions {
+    // As stored in setting.ini [Net] "ProxyType": 0 none, 1 "Http Proxy(Get)", 2 "Socks 5(secure)".
+    int proxyType = 0;
+    std::string proxyServer;  // narrow text (ANSI code page); empty stands for "none given"
+    std::string proxyPort;
+    bool useAuth = false;
+    std::string proxyUser;
+    std::string proxyPassword;
+    int attempts = 1;    // applied only when 0 or more, together with retryDelay
+    int retryDelay = 0;  // seconds
+};
+
+// The downloader's proxy kind for a stored proxy type: the settings store SOCKS 5 as 2,
+// the downloader knows it as 4. Other values pass through unchanged.
+int DownloaderProxyType(int storedProxyType);
+
+// Proxy kind, server and port, authentication, attempts and retry delay into the
+// downloader. The time-out is not part of the record.
+void ApplyNetOptions(const NuvNetOptions& options, VHttpDownload& downloader);
+
+// The record carried by a set-kind-5 value, or null when it carries something else.
+const NuvNetOptions* NetOptionsFrom(const std::any& value);
