@@ -18,3 +18,26 @@ void ApplyNetOptions(const NuvNetOptions& options, VHttpDownload& downloader) {
 }
 
 const NuvNetOptions* NetOptionsFrom(const std::any& value) { return std::any_cast<NuvNetOptions>(&value); }
+
+void NuvNetOptionsSlot::Store(const NuvNetOptions& options) {
+    std::lock_guard<std::mutex> guard(lock_);
+    current_ = options;
+    pending_ = true;
+}
+
+bool NuvNetOptionsSlot::ApplyPending(VHttpDownload& downloader) {
+    NuvNetOptions options;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (!pending_) return false;
+        options = current_;
+        pending_ = false;
+    }
+    ApplyNetOptions(options, downloader);
+    return true;
+}
+
+NuvNetOptions NuvNetOptionsSlot::Current() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return current_;
+}

@@ -2,6 +2,7 @@
 // The network settings the main window hands to the logics that download (set kind 5 of
 // SettingStore), and how a logic applies them to its downloader.
 #include <any>
+#include <mutex>
 #include <string>
 
 class VHttpDownload;
@@ -28,3 +29,20 @@ void ApplyNetOptions(const NuvNetOptions& options, VHttpDownload& downloader);
 
 // The record carried by a set-kind-5 value, or null when it carries something else.
 const NuvNetOptions* NetOptionsFrom(const std::any& value);
+
+// The record as a logic keeps it: handed over on the window's thread, applied on the
+// thread that downloads. The window may send new options while a worker is inside a
+// transfer, so the worker takes them between downloads instead of having its
+// downloader changed under it.
+class NuvNetOptionsSlot {
+public:
+    void Store(const NuvNetOptions& options);
+    // Applies the options stored since the last call; false when there were none.
+    bool ApplyPending(VHttpDownload& downloader);
+    NuvNetOptions Current() const;
+
+private:
+    mutable std::mutex lock_;
+    NuvNetOptions current_;
+    bool pending_ = false;
+};

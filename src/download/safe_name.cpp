@@ -13,3 +13,7 @@ bool IsSafeRelativePath(std::string_view name) {
     }
     return true;
 }
+
+bool IsSafeFileName(std::string_view name) {
+    return IsSafeRelativePath(name) && name.find_first_of("/\\") == std::string_view::npos && name != ".";
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "download/net_options.h"
 #include "download/v_http_download.h"
 #include "shell/setting_store.h"
@@ -62,6 +64,25 @@ TEST(NetOptions, TravelThroughTheSettingStore) {
     EXPECT_EQ(d.ProxyPort(), "1080");
     store.SetNetOptions(std::any(42));  // something else: ignored
     EXPECT_EQ(d.proxyType, VHttpDownload::kProxySocks5);
+}
+
+TEST(NetOptions, SlotAppliesOnTheDownloadingThreadOnce) {
+    NuvNetOptionsSlot slot;
+    VHttpDownload d;
+    EXPECT_FALSE(slot.ApplyPending(d));
+    NuvNetOptions o;
+    o.proxyType = 1;
+    o.proxyServer = "p";
+    o.proxyPort = "8080";
+    std::thread window([&] { slot.Store(o); });
+    window.join();
+    EXPECT_TRUE(slot.ApplyPending(d));
+    EXPECT_EQ(d.proxyType, 1);
+    EXPECT_EQ(d.ProxyPort(), "8080");
+    d.proxyType = 0;  // applied once: a later step keeps what the owner set since
+    EXPECT_FALSE(slot.ApplyPending(d));
+    EXPECT_EQ(d.proxyType, 0);
+    EXPECT_EQ(slot.Current().proxyServer, "p");
 }
 
 TEST(NetOptions, ProxySettersRefuseMissingParts) {

@@ -43,6 +43,12 @@ TEST(SafeRelativePath, KeepsNamesInsideTheirFolder) {
         {std::string("a\0b", 3), false},
     };
     for (const auto& [name, safe] : cases) EXPECT_EQ(IsSafeRelativePath(name), safe) << "[" << name << "]";
+
+    const std::pair<std::string, bool> names[] = {
+        {"windows6.1-kb123-x64.msu", true}, {"..msu", true}, {"", false},  {".", false},
+        {"..", false}, {"a/b", false}, {"a\\b", false}, {"/x", false}, {std::string("x\0", 2), false},
+    };
+    for (const auto& [name, safe] : names) EXPECT_EQ(IsSafeFileName(name), safe) << "[" << name << "]";
 }
 
 }  // namespace
