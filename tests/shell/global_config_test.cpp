@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "platform/files.h"
+#include "shell/log_writer.h"
 #include "shell/nuv_global_config.h"
 #include "shell/setting_store.h"
 #include "support/temp_dir.h"
@@ -107,10 +108,15 @@ TEST_F(GlobalConfig, PatchFlagsFromConfigIni) {
     }
 }
 
-TEST_F(GlobalConfig, AProgramPathWithoutSlashChangesNothing) {
-    ASSERT_TRUE(config.Initialize(program));
+TEST_F(GlobalConfig, FailuresAreLoggedWithTheirTags) {
+    ASSERT_TRUE(LogWriter::Instance().Start(tmp.wpath() + L"Patchdesk.log"));
+    ASSERT_TRUE(config.Initialize(program));  // no registry file
     EXPECT_FALSE(config.Initialize(L"patchdesk"));
-    EXPECT_EQ(config.ModuleDir(), tmp.wpath() + L"app/");
+    EXPECT_EQ(config.ModuleDir(), tmp.wpath() + L"app/");  // unchanged
+    LogWriter::Instance().Stop();
+    const std::string log = ReadFile(tmp / "Patchdesk.log");
+    EXPECT_NE(log.find("  [NuvGlobalConfig::Initialize,37]ReadPathFromReg(\"Path\") Error!\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("  [NuvGlobalConfig::Initialize,24]GetModuleFileName Error!\r\n"), std::string::npos) << log;
 }
 
 TEST_F(GlobalConfig, ConfigIniReadersAndWriters) {
