@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/files.h"
@@ -81,4 +82,17 @@ TEST(Files, WholeFileWriteReplacesAtomicallyAndKeepsMode) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_FALSE(ReadWholeFile(tmp.wpath() + L"missing"));
     EXPECT_FALSE(WriteWholeFile(tmp.wpath() + L"no/such/folder/f", "x"));
+}
+
+TEST(Files, ListsFileNamesOfAWholeTree) {
+    TempDir tmp;
+    WriteFile(tmp / "store/a.msu", "");
+    WriteFile(tmp / "store/sub/deeper/B.EXE", "");
+    WriteFile(tmp / "store/sub/.hidden", "");
+    WriteFile(tmp / "store/.skip/c.msu", "");
+    auto names = ListFileNamesRecursive(tmp.wpath() + L"store");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"B.EXE", L"a.msu"}));
+    EXPECT_TRUE(ListFileNamesRecursive(tmp.wpath() + L"missing").empty());
+    EXPECT_TRUE(ListFileNamesRecursive(L"").empty());
 }
