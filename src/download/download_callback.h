@@ -1,0 +1,37 @@
+#pragma once
+// What a download reports to its owner. The event numbers are an interface shared with
+// the download logics and the main window; the gaps carry no event.
+#include <cstdint>
+
+// Progress of the running file download, handed by address with events 3 and 4.
+// Lengths are 64-bit so files of 2 GiB and more are counted correctly.
+struct DownloadProgress {
+    int64_t contentLength = 0;  // as announced by the server; -1 when it announced none
+    int64_t chunkSize = 0;      // size of the latest body chunk
+};
+
+enum DownloadEvent : int {
+    kEventComplete = 0,           // transfer ended with a complete result
+    kEventIncomplete = 1,         // transfer ended without a complete result
+    kEventHeader = 3,             // a header line of a 2xx response; wparam = &DownloadProgress
+    kEventChunk = 4,              // a body chunk arrived (file download); wparam = &DownloadProgress
+    kEventContinue = 5,           // before every attempt; answer 0 to break the transfer off
+    kEventInitFailed = 9,         // libcurl could not be initialised (file download)
+    kEventHeaderBegin = 11,       // first header line, right after 13
+    kEventFirstHeader = 13,       // first header line of the transfer
+    kEventStreamStart = 23,       // stream download starting
+    kEventOpenFailed = 24,        // output file failed for another reason; lparam = errno
+    kEventTransferFailed = 25,    // libcurl failed (lparam = its result) or status not 200 (lparam = status)
+    kEventUrlRejected = 26,       // the URL is not an http(s) URL with a path
+    kEventDiskFull = 27,          // output file: disk full
+    kEventAccessDenied = 28,      // output file: write-protected or access denied
+    kEventNameTooLong = 29,       // output file: name too long
+    kEventRetry = 30,             // a further attempt starts after the retry delay
+};
+
+class INUVDownloadCallBack {
+public:
+    virtual ~INUVDownloadCallBack() = default;
+    // The result matters only for event 5 (0 = stop); it is ignored for every other event.
+    virtual int OnDownloadEvent(int event, uintptr_t wparam, int lparam) = 0;
+};

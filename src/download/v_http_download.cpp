@@ -1,0 +1,381 @@
+#include "download/v_http_download.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "platform/error_events.h"
+#include "platform/text.h"
+#include "shell/log_writer.h"
+
+namespace {
+
+constexpr const char* kTagDownload = "VHttpDownload::Download";
+constexpr const char* kTagWriteFile = "VHttpDownload::WriteFile";
+constexpr const char* kTagInitGlobal = "VHttpDownload::_InitGlobal";
+
+// curl_global_init runs once per process; a failure is retried by the next download.
+std::mutex g_globalLock;
+bool g_globalReady = false;
+
+std::mutex g_caLock;
+bool g_caLoaded = false;
+std::string g_caBundle;
+
+// Logs the message of the first option that fails; every message carries the result first.
+template <typename T, typename... Args>
+bool SetOpt(CURL* handle, CURLoption option, T value, const char* message, Args... args) {
+    CURLcode rc = curl_easy_setopt(handle, option, value);
+    if (rc == CURLE_OK) return true;
+    LogWriter::Instance().Write(kTagDownload, __LINE__, message, static_cast<int>(rc), args...);
+    return false;
+}
+
+bool Is2xx(long code) { return code >= 200 && code <= 299; }
+
+}  // namespace
+
+VHttpDownload::VHttpDownload() : caBundle(DefaultCaBundle()) {}
+
+VHttpDownload::~VHttpDownload() {
+    CloseOutputFile();
+    if (handle_) curl_easy_cleanup(handle_);
+    if (headerList_) curl_slist_free_all(headerList_);
+}
+
+std::string VHttpDownload::DefaultCaBundle() {
+    std::lock_guard<std::mutex> guard(g_caLock);
+    if (!g_caLoaded) {
+        const char* env = std::getenv("PATCHDESK_CA_BUNDLE");
+        g_caBundle = env ? env : "";
+        g_caLoaded = true;
+    }
+    return g_caBundle;
+}
+
+void VHttpDownload::SetDefaultCaBundle(const std::string& path) {
+    std::lock_guard<std::mutex> guard(g_caLock);
+    g_caBundle = path;
+    g_caLoaded = true;
+}
+
+bool VHttpDownload::SetProxy(const char* server, const char* port) {
+    if (!server || !port) return false;
+    proxyServer_ = server;
+    proxyPort_ = port;
+    return true;
+}
+
+bool VHttpDownload::SetProxyAuth(const char* user, const char* password) {
+    if (!user) return false;
+    proxyUser_ = user;
+    if (password) proxyPassword_ = password;
+    return true;
+}
+
+bool VHttpDownload::ParseUrl(std::string& url) {
+    size_t first = url.find_first_not_of(' ');
+    if (first != std::string::npos) {
+        size_t last = url.find_last_not_of(' ');
+        url = url.substr(first, last - first + 1);
+    }
+    for (char& c : url) {
+        if (c == '\\') c = '/';
+    }
+    std::string lower = platform::ToLower(std::string_view(url).substr(0, 8));
+    if (lower.rfind("https://", 0) == 0) return true;
+    if (lower.rfind("http://", 0) == 0) return url.find('/', 7) != std::string::npos;
+    return false;
+}
+
+int VHttpDownload::Raise(int event, uintptr_t wparam, int lparam) {
+    return callback ? callback->OnDownloadEvent(event, wparam, lparam) : 1;
+}
+
+void VHttpDownload::ResetCounters() {
+    downloadedBytes_ = 0;
+    acceptedBytes_ = 0;
+    headerSeen_ = false;
+    responseCode_ = 0;
+    progress_ = DownloadProgress{};
+}
+
+void VHttpDownload::CloseOutputFile() {
+    if (outFd_ >= 0) {
+        close(outFd_);
+        outFd_ = -1;
+    }
+}
+
+int VHttpDownload::_InitGlobal() {
+    {
+        std::lock_guard<std::mutex> guard(g_globalLock);
+        if (!g_globalReady) {
+            CURLcode rc = curl_global_init(CURL_GLOBAL_ALL);
+            if (rc != CURLE_OK) {
+                NUV_LOG(kTagInitGlobal, __LINE__, "curl_global_init err:%d", static_cast<int>(rc));
+                return -1;
+            }
+            g_globalReady = true;
+        }
+    }
+    if (!headerList_) headerList_ = curl_slist_append(nullptr, "Connection: close");
+    if (handle_) curl_easy_cleanup(handle_);
+    handle_ = curl_easy_init();
+    return handle_ ? 0 : -1;
+}
+
+VHttpDownload::OptionFailure VHttpDownload::SetOptions(const std::string& url, Sink sink) {
+    CURL* h = handle_;
+    bool file = sink == Sink::File;
+    curl_write_callback writer = file ? &VHttpDownload::WriteFile : &VHttpDownload::WriteMemory;
+    bool ok = SetOpt(h, CURLOPT_URL, url.c_str(), "Set CURLOPT_URL fail:%d  Url:%s", url.c_str()) &&
+              SetOpt(h, CURLOPT_HEADERDATA, this, "Set CURLOPT_HEADERDATA fail:%d") &&
+              SetOpt(h, CURLOPT_HEADERFUNCTION, &VHttpDownload::HeaderCallback,
+                     "Set CURLOPT_HEADERFUNCTION fail:%d") &&
+              SetOpt(h, CURLOPT_WRITEDATA, this, "Set CURLOPT_WRITEDATA fail:%d") &&
+              SetOpt(h, CURLOPT_WRITEFUNCTION, writer, "Set CURLOPT_WRITEFUNCTION fail:%d") &&
+              SetOpt(h, CURLOPT_FOLLOWLOCATION, 1L, "Set CURLOPT_FOLLOWLOCATION fail:%d") &&
+              // Only web addresses, also after a redirect: never file:// or other schemes.
+              SetOpt(h, CURLOPT_PROTOCOLS_STR, "http,https", "Set CURLOPT_PROTOCOLS_STR fail:%d") &&
+              SetOpt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https", "Set CURLOPT_REDIR_PROTOCOLS_STR fail:%d") &&
+              SetOpt(h, CURLOPT_MAXREDIRS, 30L, "Set CURLOPT_MAXREDIRS fail:%d") &&
+              SetOpt(h, CURLOPT_SSL_VERIFYPEER, 1L, "Set CURLOPT_SSL_VERIFYPEER fail:%d") &&
+              SetOpt(h, CURLOPT_SSL_VERIFYHOST, 2L, "Set CURLOPT_SSL_VERIFYHOST fail:%d") &&
+              (caBundle.empty() ||
+               SetOpt(h, CURLOPT_CAINFO, caBundle.c_str(), "Set CURLOPT_CAINFO fail:%d  cainfo:%s", caBundle.c_str())) &&
+              (plainHeaders || SetOpt(h, CURLOPT_HTTPHEADER, headerList_, "Set CURLOPT_HTTPHEADER fail:%d")) &&
+              // The time-out counts from the latest data: a transfer fails only when nothing
+              // arrives for `timeout` seconds, however long the whole file takes.
+              SetOpt(h, CURLOPT_LOW_SPEED_LIMIT, 1L, "Set CURLOPT_LOW_SPEED_LIMIT fail:%d") &&
+              SetOpt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(timeout),
+                     "Set CURLOPT_TIMEOUT fail:%d  nTimeout:%d", timeout) &&
+              SetOpt(h, CURLOPT_CONNECTTIMEOUT, static_cast<long>(connectTimeout),
+                     "Set CURLOPT_CONNECTTIMEOUT fail:%d  nTimeout:%d", connectTimeout) &&
+              // Worker threads: time-outs must not use signals.
+              SetOpt(h, CURLOPT_NOSIGNAL, 1L, "Set CURLOPT_NOSIGNAL fail:%d") &&
+              SetOpt(h, CURLOPT_BUFFERSIZE, 102400L, "Set CURLOPT_BUFFERSIZE fail:%d") &&
+              SetOpt(h, CURLOPT_XFERINFOFUNCTION, &VHttpDownload::ProgressCallback,
+                     "Set CURLOPT_XFERINFOFUNCTION fail:%d") &&
+              SetOpt(h, CURLOPT_XFERINFODATA, this, "Set CURLOPT_XFERINFODATA fail:%d") &&
+              SetOpt(h, CURLOPT_NOPROGRESS, 0L, "Set CURLOPT_NOPROGRESS fail:%d");
+    if (!ok) return OptionFailure::Other;
+    if (proxyType != kProxyHttp && proxyType != kProxySocks5) return OptionFailure::None;
+
+    long kind = proxyType == kProxyHttp ? static_cast<long>(CURLPROXY_HTTP) : static_cast<long>(CURLPROXY_SOCKS5);
+    const char* portMessage =
+        file ? "Set CURLOPT_PROXYPORT fail:%d  proxyport:%s" : "Set CURLOPT_PROXY fail:%d  proxyport:%s";
+    ok = SetOpt(h, CURLOPT_PROXYTYPE, kind, "Set CURLOPT_PROXYTYPE fail:%d") &&
+         SetOpt(h, CURLOPT_PROXY, proxyServer_.c_str(), "Set CURLOPT_PROXY fail:%d  proxysvr:%s",
+                proxyServer_.c_str()) &&
+         SetOpt(h, CURLOPT_PROXYPORT, static_cast<long>(std::atoi(proxyPort_.c_str())), portMessage,
+                proxyPort_.c_str());
+    // User and password go separately, so neither is cut short nor split at a colon.
+    if (ok && proxyAuth) {
+        ok = SetOpt(h, CURLOPT_PROXYUSERNAME, proxyUser_.c_str(), "Set CURLOPT_PROXYUSERPWD fail:%d") &&
+             SetOpt(h, CURLOPT_PROXYPASSWORD, proxyPassword_.c_str(), "Set CURLOPT_PROXYUSERPWD fail:%d");
+    }
+    return ok ? OptionFailure::None : OptionFailure::Proxy;
+}
+
+int VHttpDownload::Download(const std::string& localPath, std::string& url) {
+    ResetCounters();
+    if (!ParseUrl(url)) {
+        NUV_LOG(kTagDownload, __LINE__, "Parsing url fails.");
+        Raise(kEventUrlRejected);
+        return 0;
+    }
+    if (_InitGlobal() != 0) {
+        NUV_LOG(kTagDownload, __LINE__, "curl init fail");
+        Raise(kEventInitFailed);
+        return -1;
+    }
+    destPath_ = localPath;
+    outStream_ = nullptr;
+
+    bool succeeded = false;
+    bool anyFailed = false;
+    OptionFailure options = SetOptions(url, Sink::File);
+    if (options == OptionFailure::Proxy) return 0;
+    if (options == OptionFailure::None) {
+        for (int attempt = 0; attempt < attempts && !Cancelled(); ++attempt) {
+            if (callback && Raise(kEventContinue) == 0) {
+                NUV_LOG(kTagDownload, __LINE__, "OnDownloadEvent: User break.");
+                CloseOutputFile();
+                return anyFailed ? 0 : 1;
+            }
+            if (attempt > 0) {
+                CloseOutputFile();
+                std::this_thread::sleep_for(std::chrono::seconds(retryDelay));
+                Raise(kEventRetry);
+            }
+            CURLcode rc = curl_easy_perform(handle_);
+            if (rc != CURLE_OK) {
+                NUV_LOG(kTagDownload, __LINE__, "curl_easy_perform err:%d", static_cast<int>(rc));
+                downloadedBytes_ = 0;
+                acceptedBytes_ = 0;
+                anyFailed = true;
+                Raise(kEventTransferFailed, 0, static_cast<int>(rc));
+                continue;
+            }
+            long status = 0;
+            rc = curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
+            if (rc != CURLE_OK) {
+                NUV_LOG(kTagDownload, __LINE__, "curl_easy_getinfo err::%d", static_cast<int>(rc));
+            } else if (status == 200) {
+                NUV_LOG(kTagDownload, __LINE__, "Download succeed.");
+                succeeded = true;
+            } else {
+                NUV_LOG(kTagDownload, __LINE__, "CURLINFO_RESPONSE_CODE:%d", static_cast<int>(status));
+                Raise(kEventTransferFailed, 0, static_cast<int>(status));
+            }
+            break;
+        }
+    }
+    CloseOutputFile();
+
+    // A body of announced length must arrive whole. A body without announced length
+    // (chunked) is complete when libcurl finished it with status 200 and every byte of
+    // it reached the file.
+    bool complete = progress_.contentLength > 0 ? progress_.contentLength == downloadedBytes_
+                    : progress_.contentLength < 0 ? succeeded && downloadedBytes_ == acceptedBytes_
+                                                  : false;
+    if (complete) {
+        Raise(kEventComplete);
+    } else {
+        std::remove(platform::AnsiToUtf8(destPath_).c_str());
+        Raise(kEventIncomplete);
+    }
+    return succeeded ? 1 : 0;
+}
+
+int VHttpDownload::Download(std::string& url, std::ostream& out) {
+    ResetCounters();
+    Raise(kEventStreamStart);
+    ParseUrl(url);
+    if (_InitGlobal() != 0) {
+        NUV_LOG(kTagDownload, __LINE__, "curl init fail");
+        return -1;
+    }
+    destPath_.clear();
+    outStream_ = &out;
+
+    if (SetOptions(url, Sink::Stream) != OptionFailure::None) {
+        Raise(kEventIncomplete);
+        return 0;
+    }
+    bool anyFailed = false;
+    bool performed = false;
+    for (int attempt = 0; attempt < attempts && !Cancelled(); ++attempt) {
+        if (callback && Raise(kEventContinue) == 0) {
+            NUV_LOG(kTagDownload, __LINE__, "OnDownloadEvent: User break.");
+            Raise(anyFailed ? kEventIncomplete : kEventComplete);
+            return anyFailed ? 0 : 1;
+        }
+        if (attempt > 0) {
+            out.clear();
+            std::this_thread::sleep_for(std::chrono::seconds(retryDelay));
+            Raise(kEventRetry);
+        }
+        CURLcode rc = curl_easy_perform(handle_);
+        if (rc != CURLE_OK) {
+            NUV_LOG(kTagDownload, __LINE__, "curl_easy_perform err:%d", static_cast<int>(rc));
+            anyFailed = true;
+            continue;
+        }
+        performed = true;
+        break;
+    }
+    // Only a transfer that libcurl finished has a status worth reading: a body cut
+    // short after its 200 header is no answer.
+    if (!performed) {
+        Raise(kEventIncomplete);
+        return 0;
+    }
+    long status = 0;
+    CURLcode rc = curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
+    if (rc != CURLE_OK) {
+        NUV_LOG(kTagDownload, __LINE__, "curl_easy_getinfo err::%d", static_cast<int>(rc));
+    } else if (status == 200) {
+        NUV_LOG(kTagDownload, __LINE__, "Download succeed.");
+        Raise(kEventComplete);
+        return 1;
+    } else {
+        NUV_LOG(kTagDownload, __LINE__, "CURLINFO_RESPONSE_CODE:%d", static_cast<int>(status));
+    }
+    Raise(kEventIncomplete);
+    return 0;
+}
+
+size_t VHttpDownload::HeaderCallback(char*, size_t size, size_t count, void* self) {
+    auto* d = static_cast<VHttpDownload*>(self);
+    if (!d->headerSeen_) {
+        d->Raise(kEventFirstHeader);
+        d->Raise(kEventHeaderBegin);
+        d->headerSeen_ = true;
+    }
+    long code = 0;
+    if (curl_easy_getinfo(d->handle_, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK && code != 0) {
+        d->responseCode_ = code;
+        if (Is2xx(code)) d->Raise(kEventHeader, reinterpret_cast<uintptr_t>(&d->progress_));
+    }
+    return size * count;
+}
+
+bool VHttpDownload::OpenOutputFile() {
+    outFd_ = open(platform::AnsiToUtf8(destPath_).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    return outFd_ >= 0;
+}
+
+size_t VHttpDownload::WriteFile(char* data, size_t size, size_t count, void* self) {
+    auto* d = static_cast<VHttpDownload*>(self);
+    size_t bytes = size * count;
+    curl_off_t length = -1;
+    curl_easy_getinfo(d->handle_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    d->progress_.contentLength = length;
+    d->progress_.chunkSize = static_cast<int64_t>(bytes);
+    d->Raise(kEventChunk, reinterpret_cast<uintptr_t>(&d->progress_));
+    if (!Is2xx(d->responseCode_)) return bytes;
+    d->acceptedBytes_ += static_cast<int64_t>(bytes);
+
+    int err = 0;
+    if (d->outFd_ < 0 && !d->OpenOutputFile()) err = errno;
+    size_t written = 0;
+    while (!err && written < bytes) {
+        ssize_t n = write(d->outFd_, data + written, bytes - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) err = n < 0 ? errno : ENOSPC;
+        else written += static_cast<size_t>(n);
+    }
+    d->downloadedBytes_ += static_cast<int64_t>(written);
+    if (err) {
+        // The chunk is lost; the transfer goes on and the byte count check fails at the end.
+        platform::ErrnoEvent e = platform::DownloadEventForErrno(err);
+        switch (e.event) {
+            case kEventAccessDenied: NUV_LOG(kTagWriteFile, __LINE__, "Disk write protect err."); break;
+            case kEventDiskFull: NUV_LOG(kTagWriteFile, __LINE__, "Disk full err."); break;
+            case kEventNameTooLong: NUV_LOG(kTagWriteFile, __LINE__, "The filename or extension is too long."); break;
+            default: NUV_LOG(kTagWriteFile, __LINE__, "GetlastERROR: %d.", err); break;
+        }
+        d->Raise(e.event, 0, static_cast<int>(e.lparam));
+    }
+    return bytes;
+}
+
+size_t VHttpDownload::WriteMemory(char* data, size_t size, size_t count, void* self) {
+    auto* d = static_cast<VHttpDownload*>(self);
+    size_t bytes = size * count;
+    if (Is2xx(d->responseCode_) && d->outStream_) d->outStream_->write(data, static_cast<std::streamsize>(bytes));
+    return bytes;
+}
+
+int VHttpDownload::ProgressCallback(void* self, int64_t, int64_t, int64_t, int64_t) {
+    return static_cast<VHttpDownload*>(self)->Cancelled() ? 1 : 0;
+}

@@ -1,0 +1,103 @@
+#pragma once
+// One URL fetched over HTTP or HTTPS with libcurl, into a local file or into a stream,
+// optionally through an HTTP or SOCKS 5 proxy. Synchronous: Download returns when the
+// transfer has ended, on the caller's thread; every step is reported through the
+// callback. An instance serves one thread at a time and is reused for many downloads.
+//
+// Strings are narrow text in the ANSI code page (GBK), as the rest of the program hands
+// them to libcurl and to files.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "download/download_callback.h"
+
+typedef void CURL;
+struct curl_slist;
+
+class VHttpDownload {
+public:
+    // Proxy kinds the downloader knows; any other value means no proxy.
+    static constexpr int kProxyHttp = 1;
+    static constexpr int kProxySocks5 = 4;
+
+    VHttpDownload();
+    virtual ~VHttpDownload();
+    VHttpDownload(const VHttpDownload&) = delete;
+    VHttpDownload& operator=(const VHttpDownload&) = delete;
+
+    // Written by the owner directly.
+    INUVDownloadCallBack* callback = nullptr;  // not owned; events are skipped while null
+    int proxyType = 0;
+    bool proxyAuth = false;
+    int timeout = 300;         // seconds without any data before a transfer fails
+    int connectTimeout = 10;   // seconds to establish the connection
+    int attempts = 1;          // transfer attempts per call
+    int retryDelay = 3;        // seconds before the second and later attempts
+    bool plainHeaders = true;  // false attaches "Connection: close" to the request
+    // Certificate authorities trusted for HTTPS: a PEM bundle file; empty trusts the
+    // system's store. Starts as DefaultCaBundle().
+    std::string caBundle;
+
+    // Both needed; false (nothing stored) when either is missing.
+    bool SetProxy(const char* server, const char* port);
+    // False when the user is missing; the password is optional.
+    bool SetProxyAuth(const char* user, const char* password);
+
+    // File download. The URL is normalised in place. 1 = the transfer succeeded with
+    // status 200, 0 = failure, -1 = libcurl could not start. A file that did not arrive
+    // complete has been deleted, so callers test the file's existence as well.
+    int Download(const std::string& localPath, std::string& url);
+    // Stream download into a caller-owned stream: 1 = status 200, 0 = failure, -1 = no libcurl.
+    int Download(std::string& url, std::ostream& out);
+
+    // Trims spaces, turns "\" into "/", and accepts only http:// URLs with a path after
+    // the host and https:// URLs.
+    static bool ParseUrl(std::string& url);
+
+    // Ends a running transfer from any thread: the transfer notices it within about a
+    // second, fails, and no further attempt starts. Stays set until ClearCancel.
+    void RequestCancel() { cancel_ = true; }
+    void ClearCancel() { cancel_ = false; }
+    void CloseOutputFile();
+
+    // Process-wide default for caBundle of new instances; on first use taken from the
+    // environment variable PATCHDESK_CA_BUNDLE (empty: the system's store).
+    static std::string DefaultCaBundle();
+    static void SetDefaultCaBundle(const std::string& path);
+
+    const std::string& ProxyServer() const { return proxyServer_; }
+    const std::string& ProxyPort() const { return proxyPort_; }
+    const std::string& ProxyUser() const { return proxyUser_; }
+
+private:
+    enum class Sink { File, Stream };
+    enum class OptionFailure { None, Proxy, Other };
+
+    int _InitGlobal();
+    OptionFailure SetOptions(const std::string& url, Sink sink);
+    int Raise(int event, uintptr_t wparam = 0, int lparam = 0);
+    bool OpenOutputFile();
+    void ResetCounters();
+    bool Cancelled() const { return cancel_.load(std::memory_order_relaxed); }
+
+    static size_t HeaderCallback(char* data, size_t size, size_t count, void* self);
+    static size_t WriteFile(char* data, size_t size, size_t count, void* self);
+    static size_t WriteMemory(char* data, size_t size, size_t count, void* self);
+    static int ProgressCallback(void* self, int64_t, int64_t, int64_t, int64_t);
+
+    std::string proxyServer_, proxyPort_, proxyUser_, proxyPassword_;
+    curl_slist* headerList_ = nullptr;
+    CURL* handle_ = nullptr;
+    std::string destPath_;
+    int outFd_ = -1;
+    std::ostream* outStream_ = nullptr;
+    long responseCode_ = 0;
+    bool headerSeen_ = false;
+    int64_t downloadedBytes_ = 0;  // written to the output file in this call
+    int64_t acceptedBytes_ = 0;    // body bytes of 2xx responses, written or not
+    DownloadProgress progress_;
+    std::atomic<bool> cancel_{false};
+};

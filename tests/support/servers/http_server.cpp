@@ -1,0 +1,54 @@
+#include "support/servers/http_server.h"
+
+#include "support/process.h"
+
+namespace testservers {
+
+TestHttpServer::TestHttpServer() : server_(std::make_unique<httplib::Server>()) {}
+
+TestHttpServer::TestHttpServer(const TestCertificates& certificates)
+    : server_(std::make_unique<httplib::SSLServer>(certificates.serverCert.c_str(), certificates.serverKey.c_str())),
+      https_(true) {}
+
+TestHttpServer::~TestHttpServer() { Stop(); }
+
+bool TestHttpServer::Start() {
+    if (!server_->is_valid()) {
+        error_ = "the server could not be set up (certificate or key unreadable?)";
+        return false;
+    }
+    server_->set_logger([this](const httplib::Request&, const httplib::Response&) { ++requests_; });
+    port_ = server_->bind_to_any_port("127.0.0.1");
+    if (port_ <= 0) {
+        error_ = "no port to bind on 127.0.0.1";
+        return false;
+    }
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    if (!testsupport::WaitUntil([this] { return server_->is_running(); })) {
+        error_ = "the server did not start";
+        return false;
+    }
+    return true;
+}
+
+void TestHttpServer::Stop() {
+    stopping_ = true;
+    if (thread_.joinable()) {
+        server_->stop();
+        thread_.join();
+    }
+}
+
+std::string TestHttpServer::Url(const std::string& path) const {
+    return (https_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_) + path;
+}
+
+bool TestHttpServer::SleepUnlessStopping(std::chrono::milliseconds duration) const {
+    auto deadline = std::chrono::steady_clock::now() + duration;
+    while (!stopping_ && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return !stopping_;
+}
+
+}  // namespace testservers
