@@ -33,11 +33,6 @@ void ReplaceAll(std::wstring& text, const std::wstring& from, const std::wstring
 
 }  // namespace
 
-NuvPatchLibraryLogic& NuvPatchLibraryLogic::Instance() {
-    static NuvPatchLibraryLogic logic;
-    return logic;
-}
-
 bool NuvPatchLibraryLogic::GetCenterPath(std::string& path) {
     path.clear();
     auto key = platform::RegKey::Open(center::kRegistryKey);

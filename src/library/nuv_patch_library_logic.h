@@ -1,18 +1,100 @@
 #pragma once
 // The library logic: brings the local catalogue up to date from the update server and
-// from the requests the endpoints stored in the management center's database.
+// from the requests the endpoints stored in the management center's database. One
+// instance per process; MainSynchron runs on the window's opening thread.
+#include <atomic>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
+
+#include "download/net_options.h"
+#include "patchdb/patch_record.h"
+#include "patchdb/sync_progress.h"
+
+class INuvPatchUpdateCallback;
+class VHttpDownload;
+
+// Lower-cased download URL → the record of that URL, shared by every data file of a run.
+using PatchUrlMap = std::unordered_map<std::wstring, PatchFileRecord*>;
+
+// Synchronization statuses reported through slot 2 of the update callback.
+enum SynchronStatus : int {
+    kSynStart = 2,
+    kSynEnd = 3,
+    kSynDatabaseFailed = 4,
+    kSynScDetected = 6,
+    kSynReadingLocal = 7,
+    kSynLocalRead = 8,
+    kSynReadingSmart = 9,
+    kSynSmartRead = 10,
+    kSynSmartFailed = 11,
+    kSynSmartFlagged = 12,
+    kSynRecordInserted = 13,
+    kSynSmartDone = 14,
+    kSynProbing = 16,
+    kSynReadingConfig = 19,
+    kSynUpdatingFiles = 20,
+    kSynReadingDataFile = 21,
+    kSynComparing = 22,
+    kSynUnknownResolved = 23,
+    kSynFullDone = 24,
+};
+
+// One data file of the library's file list.
+struct LibraryIndexEntry {
+    std::wstring FN;   // name as installed beside the program
+    std::wstring C;    // CRC-32 of the installed file, unsigned decimal
+    std::wstring SFN;  // compressed file's name on the server
+    std::wstring RP;   // "fenu/" + its folder there
+};
 
 class NuvPatchLibraryLogic {
 public:
     static NuvPatchLibraryLogic& Instance();
+    NuvPatchLibraryLogic();
+    ~NuvPatchLibraryLogic();
 
-    // The center's installation folder from the registry; true when the reads succeeded.
+    void SetCallback(INuvPatchUpdateCallback* callback) { callback_ = callback; }
+    // Stores the options; the probe applies them on the synchronization thread.
+    void SetNetOptions(const NuvNetOptions& options);
+
+    // The whole synchronization: 5 when the database is unusable, else 0.
+    int MainSynchron();
+    int SynchronSmartPatch();
+    int SynchronFullPatch();
+    bool ProbeNetwork();
+    // Drops the URLs whose files the center's patch store already holds.
+    void FilterStoredUrls(std::vector<std::wstring>& urls);
+    bool GetSourceConfig(std::vector<std::wstring>& names, std::vector<std::wstring>& paths);
+
+    // Center database access.
     bool GetCenterPath(std::string& path);
-    // The center database password: from the center's db.conf, else the default setting.
     std::string GetMysqlPassword();
-    // Appends the download URLs that endpoints reported as missing; 0, or 5 when the
-    // center's database cannot be reached or queried.
     int GetDownUrlsFromSCDB(std::vector<std::wstring>& urls);
+
+    // Adds the records of one library data file; true when it loaded and parsed.
+    bool ReadCatalogue(const std::wstring& path, PatchFileList& output, PatchUrlMap& urls);
+
+    // Library index and data files.
+    int DownLoadFile(const std::wstring& localPath, const std::wstring& url);
+    bool UpdateLibraryFiles(const std::vector<std::wstring>& names);
+    bool DataFileUpdated() const { return dataFileUpdated_; }
+    const std::vector<LibraryIndexEntry>& IndexEntries() const { return indexEntries_; }
+
+private:
+    void Raise(int status);
+    SyncProgress Progress();
+    void ReadBaseUrl();
+    std::wstring SafeLocalPath(const std::wstring& folder, const std::wstring& relative);
+
+    INuvPatchUpdateCallback* callback_ = nullptr;
+    SyncProgressBlock progress_;
+    std::wstring baseUrl_;
+    std::vector<LibraryIndexEntry> indexEntries_;  // never emptied: later runs append
+    std::atomic<bool> dataFileUpdated_{false};
+    std::mutex downloadLock_;  // serialises index and data file downloads
+    std::unique_ptr<VHttpDownload> prober_;
+    NuvNetOptionsSlot netOptions_;
 };
