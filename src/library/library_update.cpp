@@ -98,7 +98,9 @@ bool NuvPatchLibraryLogic::UpdateLibraryFiles(const std::vector<std::wstring>& n
         if (!entry) continue;
         const LibraryIndexEntry e = *entry;  // the vector may grow no more here, but keep a copy
         if (!Acceptable(e.FN, false) || !Acceptable(e.SFN, true) || !Acceptable(e.RP, false)) continue;
-        const std::wstring installed = config.ModuleDir() + e.FN;
+        // Installed under the name the program reads it by: the list's and the index's
+        // spellings match without regard to case, and this file system minds case.
+        const std::wstring installed = config.ModuleDir() + name;
         auto crc = library::FileCrc32(installed);
         if (crc && std::to_wstring(*crc) == e.C) continue;
 

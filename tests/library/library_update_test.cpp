@@ -1,0 +1,105 @@
+// The library index and data file update against a published library.
+#include <sys/stat.h>
+
+#include <zlib.h>
+
+#include "index_writer.h"
+#include "library/chunk_container.h"
+#include "platform/files.h"
+#include "sync_fixture.h"
+#include "zlib_deflate.h"
+
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+namespace {
+const std::vector<std::wstring> kNames = {L"system.dat", L"office.dat"};
+
+uint32_t Crc(const std::string& bytes) {
+    return static_cast<uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+}
+}  // namespace
+
+TEST_F(SyncTest, CurrentFilesAreNotFetchedAgain) {
+    patchlib::PublishOptions options;
+    options.p0 = "a/b/";
+    options.m0 = "list.z";
+    options.rp = "v9/";
+    options.container.key = 0xA5C3E1F7;
+    Publish({"http://x/1.msu"}, options);
+    ASSERT_TRUE(logic.UpdateLibraryFiles(kNames));
+    EXPECT_TRUE(logic.DataFileUpdated());
+    EXPECT_TRUE(platform::PathExists(tmp.wpath() + L"app/PatchData/a/b/index.txt"));
+    EXPECT_FALSE(platform::PathExists(tmp.wpath() + L"app/PatchData/a/b/list.z"));  // deleted after inflating
+    EXPECT_FALSE(platform::PathExists(tmp.wpath() + L"app/PatchData/indexfenu.dat"));
+    EXPECT_TRUE(platform::PathExists(tmp.wpath() + L"app/PatchData/fenu/system.dat"));
+    EXPECT_EQ(ReadFile(tmp / "app/system.dat"), ReadFile(tmp / "app/PatchData/fenu/system.dat"));
+    const int requests = server.RequestCount();  // index, list and two data files
+    EXPECT_EQ(requests, 4);
+
+    NuvPatchLibraryLogic second;
+    ASSERT_TRUE(second.UpdateLibraryFiles(kNames));
+    EXPECT_FALSE(second.DataFileUpdated());
+    EXPECT_EQ(server.RequestCount(), requests + 2);  // index and list only
+}
+
+TEST_F(SyncTest, FileListRules) {
+    // Handwritten list: a section without SFN is ignored; of two sections for one file the
+    // one whose name sorts first wins; a wrong checksum of a missing file still fetches it.
+    const std::string data = patchlib::BuildDataFile(CatalogueXml({"http://x/1.msu"}), 3);
+    WriteFile(tmp / "server/fenu/good.z", patchlib::DeflateZlib(data));
+    WriteFile(tmp / "server/fenu/other.z", patchlib::DeflateZlib(patchlib::BuildDataFile(CatalogueXml({}), 3)));
+    const std::string list =
+        "[zeta]\r\nFN=system.dat\r\nC=1\r\nSFN=other.z\r\n"
+        "[Alpha]\r\nFN=SYSTEM.DAT\r\nC=" + std::to_string(Crc(data) + 1) + "\r\nSFN=good.z\r\n"
+        "[office]\r\nFN=office.dat\r\nC=5\r\n";
+    WriteFile(tmp / "server/v1/index.z", patchlib::DeflateZlib(list));
+    WriteFile(tmp / "server/indexfenu.dat", patchlib::EncodeChunkContainer(patchlib::FormatIndexInfo("v1/", "index.z"), {}));
+    ASSERT_TRUE(logic.UpdateLibraryFiles(kNames));
+    ASSERT_EQ(logic.IndexEntries().size(), 2u);
+    EXPECT_EQ(logic.IndexEntries()[0].SFN, L"good.z");
+    EXPECT_EQ(ReadFile(tmp / "app/system.dat"), data);
+    EXPECT_FALSE(platform::PathExists(tmp.wpath() + L"app/office.dat"));
+    EXPECT_TRUE(logic.DataFileUpdated());
+}
+
+TEST_F(SyncTest, FlagIsSetBeforeAFailedFetch) {
+    WriteFile(tmp / "server/v1/index.z", patchlib::DeflateZlib("[a]\r\nFN=system.dat\r\nC=1\r\nSFN=missing.z\r\n"));
+    WriteFile(tmp / "server/indexfenu.dat", patchlib::EncodeChunkContainer(patchlib::FormatIndexInfo("v1/", "index.z"), {}));
+    EXPECT_TRUE(logic.UpdateLibraryFiles(kNames));
+    EXPECT_TRUE(logic.DataFileUpdated());
+    EXPECT_FALSE(platform::PathExists(tmp.wpath() + L"app/system.dat"));
+}
+
+TEST_F(SyncTest, BrokenIndexLeavesAnEmptyText) {
+    std::string container = patchlib::EncodeChunkContainer(patchlib::FormatIndexInfo("v1/", "index.z"),
+                                                           {0, 64 * 1024, patchlib::ChunkMode::Stored});
+    // Clear the chunk's flags: neither stored nor LZO. The CRC covers only the stored bytes.
+    const uint32_t first = library::ReadLe32(container.data() + 70);
+    container[first + 16] = 0;
+    WriteFile(tmp / "server/indexfenu.dat", container);
+    EXPECT_FALSE(logic.UpdateLibraryFiles(kNames));
+    EXPECT_EQ(ReadFile(tmp / "app/PatchData/indexfenu.txt"), "");
+}
+
+TEST_F(SyncTest, NamesFromTheServerStayInTheirFolders) {
+    struct Case {
+        std::string p0, m0, list;
+    } cases[] = {
+        {"../../", "index.z", ""},
+        {"/tmp/", "index.z", ""},
+        {"v1/", "../index.z", ""},
+        {"v1/", "index.z", "[a]\r\nFN=../evil.dat\r\nC=1\r\nSFN=x.z\r\n[b]\r\nFN=system.dat\r\nC=1\r\nSFN=../../x.z\r\n"},
+    };
+    for (const auto& c : cases) {
+        WriteFile(tmp / "server/v1/index.z", patchlib::DeflateZlib(c.list));
+        WriteFile(tmp / "server/x.z", patchlib::DeflateZlib("evil"));
+        WriteFile(tmp / "server/indexfenu.dat", patchlib::EncodeChunkContainer(patchlib::FormatIndexInfo(c.p0, c.m0), {}));
+        NuvPatchLibraryLogic fresh;
+        fresh.UpdateLibraryFiles(kNames);
+        EXPECT_FALSE(platform::PathExists(tmp.wpath() + L"app/evil.dat")) << c.p0 << c.m0;
+        EXPECT_FALSE(platform::PathExists(tmp.wpath() + L"app/system.dat"));
+        EXPECT_FALSE(platform::PathExists(tmp.wpath() + L"index.z"));
+    }
+    EXPECT_NE(Log().find("]Refused unsafe name from the update server: "), std::string::npos);
+}
