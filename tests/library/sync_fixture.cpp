@@ -28,7 +28,7 @@ void SyncTest::SetUp() {
     mkdir((tmp / "app").c_str(), 0755);
     mkdir((tmp / "server").c_str(), 0755);
     setenv("PATCHDESK_REGISTRY", (tmp / "registry.reg").c_str(), 1);  // no center unless a test writes one
-    server.routes().set_mount_point("/lib", tmp / "server");
+    ASSERT_TRUE(server.routes().set_mount_point("/lib", tmp / "server"));
     ASSERT_TRUE(server.Start()) << server.error();
     WriteFile(tmp / "app/Config.INI", "[Leaks]\r\nURL=" + server.Url("/lib") + "\r\nList=system.dat$office.dat\r\n");
     NuvGlobalConfig::Instance().Initialize(tmp.wpath() + L"app/patchdesk");

@@ -1,0 +1,17 @@
+#pragma once
+// What every patchdesk-cli command needs first: the paths of the installation the program
+// sits in (shared with patchdesk: same folder, database, Config.INI and log).
+#include <string>
+
+class CliSession {
+public:
+    CliSession();
+    ~CliSession();
+    CliSession(const CliSession&) = delete;
+    CliSession& operator=(const CliSession&) = delete;
+};
+
+// "patchdesk-cli: <message>" on stderr; returns the exit status 1.
+int Fail(const std::string& message);
+// A usage error of a command; returns the exit status 2.
+int UsageError(const std::string& command, const std::string& message);

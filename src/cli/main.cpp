@@ -1,0 +1,33 @@
+// patchdesk-cli: the patch tool without its window, for servers without a desktop and
+// for scripts. It shares the folder, database, Config.INI and log of patchdesk.
+#include <cstdio>
+#include <cstring>
+
+#include "cli/list_command.h"
+#include "cli/sync_command.h"
+
+namespace {
+
+const char kHelp[] =
+    "Usage: patchdesk-cli COMMAND [OPTIONS]\n"
+    "\n"
+    "The offline patch tool without its window.\n"
+    "\n"
+    "Commands:\n"
+    "  sync    bring the local patch catalogue up to date\n"
+    "  list    list the patches (filters as in the window)\n"
+    "\n"
+    "'patchdesk-cli COMMAND --help' describes a command.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "help")) {
+        std::fputs(kHelp, argc < 2 ? stderr : stdout);
+        return argc < 2 ? 2 : 0;
+    }
+    if (!std::strcmp(argv[1], "sync")) return RunSyncCommand(argc, argv);
+    if (!std::strcmp(argv[1], "list")) return RunListCommand(argc, argv);
+    std::fprintf(stderr, "patchdesk-cli: unknown command '%s'\nTry 'patchdesk-cli --help'.\n", argv[1]);
+    return 2;
+}

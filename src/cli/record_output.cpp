@@ -1,0 +1,109 @@
+#include "cli/record_output.h"
+
+#include <cstdint>
+
+#include "cli/terminal.h"
+#include "platform/text.h"
+
+namespace {
+
+std::wstring HumanSize(int64_t bytes) {
+    wchar_t text[32];
+    if (bytes >= 1024LL * 1024 * 1024)
+        std::swprintf(text, 32, L"%.1f GB", static_cast<double>(bytes) / (1024.0 * 1024 * 1024));
+    else if (bytes >= 1024 * 1024)
+        std::swprintf(text, 32, L"%.1f MB", static_cast<double>(bytes) / (1024.0 * 1024));
+    else
+        std::swprintf(text, 32, L"%.0f KB", static_cast<double>(bytes) / 1024.0);
+    return text;
+}
+
+std::wstring Kb(const PatchFileRecord& r, std::wstring PatchKbRecord::*field) { return r.KB ? (*r.KB).*field : L""; }
+
+// The lists start with "," when the first name was appended to an empty list.
+std::wstring Names(const std::wstring& list) { return !list.empty() && list[0] == L',' ? list.substr(1) : list; }
+
+std::string JsonString(const std::wstring& text) {
+    std::string out = "\"";
+    for (char c : platform::WideToUtf8(text)) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    char esc[8];
+                    std::snprintf(esc, sizeof esc, "\\u%04x", c);
+                    out += esc;
+                } else {
+                    out += c;
+                }
+        }
+    }
+    return out + "\"";
+}
+
+// Tabs and line ends inside a field would break the row.
+std::wstring TsvField(std::wstring text) {
+    for (auto& c : text)
+        if (c == L'\t' || c == L'\n' || c == L'\r') c = L' ';
+    return text;
+}
+
+void PrintTable(std::FILE* out, const PatchFileRefs& records, int width) {
+    constexpr size_t kKb = 11, kDate = 10, kSize = 9, kOs = 18;
+    const size_t fixed = kKb + kDate + kSize + kOs + 5 * 2;
+    const size_t title = width > static_cast<int>(fixed) + 10 ? static_cast<size_t>(width) - fixed : 10;
+    auto row = [&](const std::wstring& kb, const std::wstring& date, const std::wstring& size, const std::wstring& req,
+                   const std::wstring& os, const std::wstring& name) {
+        term::Print(out, term::Fit(kb, kKb, true) + L"  " + term::Fit(date, kDate, true) + L"  " +
+                             term::Fit(size, kSize, true) + L"  " + term::Fit(req, 1, true) + L"  " +
+                             term::Fit(os, kOs, true) + L"  " + term::Fit(name, title) + L"\n");
+    };
+    row(L"KBID", L"发布日期", L"大小", L"*", L"系统/组件", L"标题");
+    for (const auto* r : records) {
+        std::wstring systems = Names(r->OSName);
+        if (!r->OffiName.empty()) systems += (systems.empty() ? L"" : L",") + Names(r->OffiName);
+        row(Kb(*r, &PatchKbRecord::KBID), Kb(*r, &PatchKbRecord::Pubdate), HumanSize(r->Size),
+            (r->Category & kCategoryRequested) ? L"*" : L"", systems, Kb(*r, &PatchKbRecord::Name));
+    }
+    term::Print(out, std::to_wstring(records.size()) + L" 个补丁文件（* 终端请求的补丁）\n");
+}
+
+}  // namespace
+
+void PrintRecords(std::FILE* out, const PatchFileRefs& records, RecordFormat format, int width) {
+    if (format == RecordFormat::Table) {
+        PrintTable(out, records, width);
+        return;
+    }
+    if (format == RecordFormat::Tsv) {
+        term::Print(out, L"kbid\tdate\tseverity\tsize\tos\toffice\trequested\tdownloaded\tfile\turl\ttitle\n");
+        for (const auto* r : records) {
+            term::Print(out, TsvField(Kb(*r, &PatchKbRecord::KBID)) + L"\t" + TsvField(Kb(*r, &PatchKbRecord::Pubdate)) +
+                                 L"\t" + std::to_wstring(r->KB ? r->KB->Severity : 0) + L"\t" + std::to_wstring(r->Size) +
+                                 L"\t" + TsvField(Names(r->OSName)) + L"\t" + TsvField(Names(r->OffiName)) + L"\t" +
+                                 ((r->Category & kCategoryRequested) ? L"1" : L"0") + L"\t" +
+                                 ((r->State & kStateDownloaded) ? L"1" : L"0") + L"\t" + TsvField(r->FileName) + L"\t" +
+                                 TsvField(r->DownURL) + L"\t" + TsvField(Kb(*r, &PatchKbRecord::Name)) + L"\n");
+        }
+        return;
+    }
+    std::string json = "[";
+    for (size_t i = 0; i < records.size(); ++i) {
+        const auto& r = *records[i];
+        json += i ? ",\n " : "\n ";
+        json += "{\"kbid\":" + JsonString(Kb(r, &PatchKbRecord::KBID)) +
+                ",\"title\":" + JsonString(Kb(r, &PatchKbRecord::Name)) +
+                ",\"date\":" + JsonString(Kb(r, &PatchKbRecord::Pubdate)) +
+                ",\"severity\":" + std::to_string(r.KB ? r.KB->Severity : 0) + ",\"size\":" + std::to_string(r.Size) +
+                ",\"os\":" + JsonString(Names(r.OSName)) + ",\"office\":" + JsonString(Names(r.OffiName)) +
+                ",\"requested\":" + ((r.Category & kCategoryRequested) ? "true" : "false") +
+                ",\"downloaded\":" + ((r.State & kStateDownloaded) ? "true" : "false") +
+                ",\"file\":" + JsonString(r.FileName) + ",\"url\":" + JsonString(r.DownURL) + "}";
+    }
+    json += records.empty() ? "]\n" : "\n]\n";
+    std::fwrite(json.data(), 1, json.size(), out);
+}

@@ -1,0 +1,107 @@
+#include "cli/sync_command.h"
+
+#include <cstdio>
+
+#include "cli/cli_session.h"
+#include "cli/options.h"
+#include "cli/terminal.h"
+#include "download/nuv_patch_update_callback.h"
+#include "library/nuv_patch_library_logic.h"
+#include "library/sync_status_text.h"
+#include "patchdb/patch_list.h"
+#include "patchdb/patch_views.h"
+#include "platform/text.h"
+#include "shell/nuv_global_config.h"
+
+namespace {
+
+const char kHelp[] =
+    "Usage: patchdesk-cli sync [--quiet]\n"
+    "\n"
+    "Brings the local patch catalogue up to date, as Patchdesk does when its window opens:\n"
+    "the requests of the management center's endpoints (when the center is installed here),\n"
+    "then the library of the update server named in Config.INI [Leaks] \"URL\".\n"
+    "\n"
+    "  --quiet   Print only errors and the closing summary.\n"
+    "  --help    Show this text.\n"
+    "\n"
+    "Exit status: 0 success, 1 the patch database cannot be created or opened, 2 wrong usage.\n";
+
+// Shows each status as the window's status line would: counted statuses as a progress
+// bar on a terminal, and as occasional plain lines otherwise.
+class SyncReporter : public INuvPatchUpdateCallback {
+public:
+    explicit SyncReporter(bool quiet) : quiet_(quiet), tty_(term::IsTerminal(stdout)), progress_(stdout) {}
+    ~SyncReporter() override { progress_.Finish(); }
+
+    int OnDownloadNotify(int, DownloadEventBlock*, int) override { return 1; }
+    int OnInstallNotify(int, InstallEventBlock*) override { return 0; }
+    int OnSynchronNotify(int code, SyncProgressBlock* block) override {
+        if (quiet_) return 0;
+        if (IsCountedStatus(code) && block) {
+            ShowCounted(code, block->current, block->total);
+            return 0;
+        }
+        const std::wstring text = SynchronStatusText(code, block);
+        if (text.empty() || code == kSynDatabaseFailed) return 0;  // the failure is reported once, on stderr
+        progress_.Finish();
+        term::Print(stdout, text + L"\n");
+        std::fflush(stdout);
+        lastCounted_ = 0;
+        return 0;
+    }
+
+private:
+    void ShowCounted(int code, int current, int total) {
+        // The label is the status text without its counts.
+        std::wstring label = SynchronStatusText(code, nullptr);
+        if (auto space = label.find(L' '); space != std::wstring::npos) label.resize(space);
+        if (tty_) {
+            if (code != lastCounted_) progress_.Finish();
+            progress_.Update(label, current, total);
+        } else {
+            // A line at the first step, at each tenth of the way and at the last.
+            const int tenth = total > 0 ? current * 10 / total : 0;
+            if (code != lastCounted_ || tenth != lastTenth_ || current == total) {
+                term::Print(stdout, label + L" " + std::to_wstring(current) + L"/" + std::to_wstring(total) + L"\n");
+                lastTenth_ = tenth;
+            }
+        }
+        lastCounted_ = code;
+    }
+
+    bool quiet_, tty_;
+    term::ProgressLine progress_;
+    int lastCounted_ = 0;
+    int lastTenth_ = -1;
+};
+
+}  // namespace
+
+int RunSyncCommand(int argc, char** argv) {
+    Options options({}, {"quiet"});
+    if (!options.Parse(argc, argv, 2)) return UsageError("sync", options.error());
+    if (options.Has("help")) {
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
+    if (!options.Positional().empty()) return UsageError("sync", "unexpected argument '" + options.Positional()[0] + "'");
+
+    CliSession session;
+    auto& logic = NuvPatchLibraryLogic::Instance();
+    int result;
+    {
+        SyncReporter reporter(options.Has("quiet"));
+        logic.SetCallback(&reporter);
+        result = logic.MainSynchron();
+        logic.SetCallback(nullptr);
+    }
+    const std::string db = platform::WideToUtf8(NuvGlobalConfig::Instance().LocalDbPath());
+    if (result == 5) return Fail("无法访问数据库: cannot create or open the patch database " + db);
+
+    const size_t all = patchdb::PatchList().size();
+    const size_t waiting = patchdb::GetUndownloadedView().size();
+    term::Print(stdout, L"同步完成：本地库共 " + std::to_wstring(all) + L" 个补丁文件，其中 " + std::to_wstring(waiting) +
+                            L" 个未下载\n");
+    return 0;
+}

@@ -1,0 +1,159 @@
+// patchdesk-cli end to end: a copy of the program in an installation folder, a library
+// published by patchlib on a local server, sync then list with filters and formats.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <filesystem>
+
+#include "publisher.h"
+#include "support/process.h"
+#include "support/servers/http_server.h"
+#include "support/temp_dir.h"
+
+using testsupport::ReadFile;
+using testsupport::RunProgram;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+namespace {
+
+std::string Update(int kb, const std::string& url, const std::string& date, const std::string& cond,
+                   const std::string& name) {
+    return "<u><KBID>" + std::to_string(kb) + "</KBID><Name>" + name + "</Name><Pubdate>" + date +
+           "</Pubdate><WarnLevel>1</WarnLevel><Subitems><s><Condition " + cond + "/><CN><DownURL>" + url +
+           "</DownURL><Size>2048</Size></CN></s></Subitems></u>";
+}
+
+class Cli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(tmp / "app");
+        std::filesystem::create_directories(tmp / "server");
+        std::filesystem::copy_file(std::string(getenv("PATCHDESK_BINARY_DIR")) + "/bin/patchdesk-cli", tmp / "app/patchdesk-cli");
+        ASSERT_TRUE(server.routes().set_mount_point("/lib", tmp / "server"));
+        ASSERT_TRUE(server.Start());
+        WriteFile(tmp / "app/Config.INI", "[Leaks]\r\nURL=" + server.Url("/lib/") + "\r\nList=system.dat$office.dat\r\n");
+        const std::string system = "<lib><Updates>" +
+            Update(4012212, "http://dl.example.com/w/windows6.1-kb4012212-x64.msu", "2017-3-14", "os=\"win7\"", "March security update") +
+            Update(5001, "http://dl.example.com/w/kb5001.msu", "2021-1-12", "os=\"win10\"", "Update for Windows 10") +
+            Update(5002, "http://dl.example.com/w/kb5002.msu", "2019-6-1", "os=\"win2k8R2sp1\"", "Server update") +
+            "</Updates></lib>";
+        const std::string office = "<lib><Updates>" +
+            Update(3001, "http://dl.example.com/o/word.exe", "2018-2-2", "office=\"word2007\"", "Word fix") + "</Updates></lib>";
+        std::string error;
+        ASSERT_TRUE(patchlib::Publish({{"system.dat", system, 0x11}, {"office.dat", office, 0x22}}, {}, tmp.wpath() + L"server", error));
+    }
+
+    int Run(const std::vector<std::string>& args, std::string& out) {
+        std::vector<std::string> argv = {tmp / "app/patchdesk-cli"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        int status = RunProgram(argv, tmp / "out.txt", {"PATCHDESK_REGISTRY=" + (tmp / "none.reg")});
+        out = ReadFile(tmp / "out.txt");
+        return status;
+    }
+
+    QJsonArray ListJson(std::vector<std::string> args) {
+        args.insert(args.begin(), "list");
+        args.push_back("--format=json");
+        std::string out;
+        EXPECT_EQ(Run(args, out), 0) << out;
+        QJsonParseError error;
+        auto doc = QJsonDocument::fromJson(QByteArray::fromStdString(out), &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << out;
+        return doc.array();
+    }
+
+    static std::vector<std::string> Kbids(const QJsonArray& rows) {
+        std::vector<std::string> ids;
+        for (const auto& row : rows) ids.push_back(row.toObject()["kbid"].toString().toStdString());
+        return ids;
+    }
+
+    TempDir tmp;
+    testservers::TestHttpServer server;
+};
+
+}  // namespace
+
+TEST_F(Cli, SyncThenListWithFilters) {
+    std::string out;
+    ASSERT_EQ(Run({"sync"}, out), 0) << out;
+    EXPECT_NE(out.find("正在检测网络……\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("正在同步到本地库 4/4\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("本地库共 4 个补丁文件"), std::string::npos) << out;
+
+    auto all = ListJson({"--scope", "all"});
+    ASSERT_EQ(all.size(), 4);
+    // Newest first, every field present.
+    EXPECT_EQ(Kbids(all), (std::vector<std::string>{"KB5001", "KB5002", "KB3001", "KB4012212"}));
+    const auto first = all[0].toObject();
+    EXPECT_EQ(first["os"].toString(), "Win10");
+    EXPECT_EQ(first["size"].toInteger(), 2048);
+    EXPECT_EQ(first["file"].toString(), "kb5001.msu");
+    EXPECT_FALSE(first["requested"].toBool());
+
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> kbids;
+    } cases[] = {
+        {{}, {}},  // the window's start value: only requested patches
+        {{"--scope=all", "--keyword", "kb40"}, {"KB4012212"}},
+        {{"--scope=all", "--keyword", "SERVER"}, {"KB5002"}},
+        {{"--scope=all", "--os", "win7"}, {"KB3001", "KB4012212"}},  // Office passes the system test
+        {{"--scope=all", "--os", "Win7,Win2008R2", "--no-office"}, {"KB5002", "KB4012212"}},
+        {{"--scope=all", "--from", "2017-01-01", "--to", "2017-12-31"}, {"KB4012212"}},
+        {{"--scope=all", "--from", "2019-1-1"}, {"KB5001", "KB5002"}},
+        {{"--scope=all", "--to", "2018-02-02"}, {"KB3001", "KB4012212"}},
+    };
+    for (const auto& c : cases) {
+        std::string joined;
+        for (const auto& a : c.args) joined += a + " ";
+        EXPECT_EQ(Kbids(ListJson(c.args)), c.kbids) << joined;
+    }
+
+    ASSERT_EQ(Run({"list", "--scope", "all", "--format", "tsv"}, out), 0);
+    EXPECT_EQ(out.substr(0, out.find('\n')), "kbid\tdate\tseverity\tsize\tos\toffice\trequested\tdownloaded\tfile\turl\ttitle");
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 5);
+    ASSERT_EQ(Run({"list", "--scope", "all"}, out), 0);
+    EXPECT_NE(out.find("4 个补丁文件"), std::string::npos) << out;
+    EXPECT_NE(out.find("Word fix"), std::string::npos);
+    ASSERT_EQ(Run({"list", "--downloaded", "--format", "json"}, out), 0);
+    EXPECT_EQ(out, "[]\n");
+}
+
+TEST_F(Cli, ErrorsAreClearAndExitNonZero) {
+    std::string out;
+    EXPECT_EQ(Run({"list"}, out), 1);
+    EXPECT_NE(out.find("patchdesk-cli: no patch database at "), std::string::npos) << out;
+    EXPECT_NE(out.find("run 'patchdesk-cli sync' first"), std::string::npos);
+
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    } usage[] = {
+        {{"frobnicate"}, "unknown command 'frobnicate'"},
+        {{"list", "--os", "Win95"}, "unknown system 'Win95'"},
+        {{"list", "--from", "14/03/2017"}, "--from needs YYYY-MM-DD"},
+        {{"list", "--format", "xml"}, "--format takes table, tsv or json"},
+        {{"list", "--scope"}, "option --scope needs a value"},
+        {{"sync", "extra"}, "unexpected argument 'extra'"},
+        {{"sync", "--bogus"}, "unknown option --bogus"},
+        {{}, "Usage: patchdesk-cli COMMAND"},
+    };
+    for (const auto& c : usage) {
+        EXPECT_EQ(Run(c.args, out), 2) << c.message;
+        EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    }
+    for (const char* command : {"sync", "list"}) {
+        EXPECT_EQ(Run({command, "--help"}, out), 0);
+        EXPECT_NE(out.find(std::string("Usage: patchdesk-cli ") + command), std::string::npos);
+    }
+
+    // A database that cannot be created.
+    ASSERT_EQ(symlink((tmp / "nowhere/kpatch.db").c_str(), (tmp / "app/kpatch.db").c_str()), 0);
+    EXPECT_EQ(Run({"sync"}, out), 1);
+    EXPECT_NE(out.find("cannot create or open the patch database"), std::string::npos) << out;
+}
