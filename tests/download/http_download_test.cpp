@@ -1,6 +1,7 @@
 // File and stream downloads against a real HTTP server on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <sstream>
 #include <thread>
 
@@ -67,12 +68,29 @@ protected:
                 return sink.write(body_.data() + offset, 1000);
             });
         });
+        // Announces 5 GiB, sends a little and hangs up.
+        r.Get("/huge", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(5ull << 30, "application/octet-stream",
+                                     [this](size_t offset, size_t, httplib::DataSink& sink) {
+                                         return offset == 0 && sink.write(body_.data(), 1000);
+                                     });
+        });
+        // The first request breaks off half-way, later ones get the whole body.
+        r.Get("/flaky", [this](const httplib::Request&, httplib::Response& res) {
+            bool breakOff = flakyRequests_++ == 0;
+            res.set_content_provider(body_.size(), "application/octet-stream",
+                                     [this, breakOff](size_t offset, size_t, httplib::DataSink& sink) {
+                                         if (breakOff && offset > 0) return false;
+                                         return sink.write(body_.data() + offset, std::min<size_t>(100000, body_.size() - offset));
+                                     });
+        });
         ASSERT_TRUE(server_.Start()) << server_.error();
         d_.callback = &events_;
     }
 
     std::string body_ = Body(300000);
     std::string lastPath_, connectionHeader_;
+    std::atomic<int> flakyRequests_{0};
     TestHttpServer server_;
     testsupport::TempDir dir_;
     VHttpDownload d_;
@@ -203,6 +221,26 @@ TEST_F(HttpDownload, FurtherAttemptsAfterTheDelay) {
     d_.attempts = 0;
     EXPECT_EQ(d_.Download(dir_ / "x", url), 0);
     EXPECT_EQ(none.Sequence(), "1");
+}
+
+TEST_F(HttpDownload, LengthsBeyondFourGibibytesAreKept) {
+    std::string url = server_.Url("/huge");
+    std::string dest = dir_ / "huge";
+    EXPECT_EQ(d_.Download(dest, url), 0);
+    EXPECT_EQ(events_.LastContentLength(), int64_t(5) << 30);
+    EXPECT_EQ(events_.LastLparam(kEventTransferFailed), 18);  // CURLE_PARTIAL_FILE
+    EXPECT_FALSE(Exists(dest));
+}
+
+TEST_F(HttpDownload, RetryAfterABrokenTransferStartsTheFileAfresh) {
+    std::string url = server_.Url("/flaky");
+    std::string dest = dir_ / "flaky";
+    d_.attempts = 3;
+    d_.retryDelay = 0;
+    EXPECT_EQ(d_.Download(dest, url), 1);
+    EXPECT_EQ(flakyRequests_, 2);
+    EXPECT_TRUE(testsupport::ReadFile(dest) == body_);
+    EXPECT_EQ(events_.Sequence(), "5 13 11 3 4 25 5 30 3 4 0");
 }
 
 TEST_F(HttpDownload, StreamDownloads) {
