@@ -135,8 +135,8 @@ TEST_F(HttpDownload, NotFoundWithBodyWritesNothing) {
     testsupport::WriteFile(dest, "old");  // whatever was there goes
     EXPECT_EQ(d_.Download(dest, url), 0);
     EXPECT_EQ(events_.Sequence(), "5 13 11 4 25 1");
-    EXPECT_EQ(events_.Count(kEventHeader), 0);
-    EXPECT_EQ(events_.LastLparam(kEventTransferFailed), 404);
+    EXPECT_EQ(events_.Count(kDownloadHeader), 0);
+    EXPECT_EQ(events_.LastLparam(kDownloadTransferFailed), 404);
     EXPECT_FALSE(Exists(dest));
 }
 
@@ -145,8 +145,8 @@ TEST_F(HttpDownload, RedirectToOkCounts) {
     std::string dest = dir_ / "moved";
     EXPECT_EQ(d_.Download(dest, url), 1);
     EXPECT_EQ(testsupport::ReadFile(dest), body_);
-    EXPECT_EQ(events_.Count(kEventComplete), 1);
-    EXPECT_EQ(events_.Count(kEventTransferFailed), 0);
+    EXPECT_EQ(events_.Count(kDownloadComplete), 1);
+    EXPECT_EQ(events_.Count(kDownloadTransferFailed), 0);
 }
 
 TEST_F(HttpDownload, ChunkedOkIsKept) {
@@ -177,7 +177,7 @@ TEST_F(HttpDownload, IdleTimeoutEndsAStalledTransfer) {
     auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GE(took, 2s);
     EXPECT_LT(took, 15s);
-    EXPECT_EQ(events_.LastLparam(kEventTransferFailed), 28);  // CURLE_OPERATION_TIMEDOUT
+    EXPECT_EQ(events_.LastLparam(kDownloadTransferFailed), 28);  // CURLE_OPERATION_TIMEDOUT
     EXPECT_FALSE(Exists(dest));
     EXPECT_EQ(events_.Sequence().back(), '1');
 }
@@ -201,7 +201,7 @@ TEST_F(HttpDownload, CancelFromAnotherThreadEndsTheTransfer) {
     EXPECT_EQ(d_.Download(dest, url), 0);
     canceller.join();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
-    EXPECT_EQ(events_.LastLparam(kEventTransferFailed), 42);  // CURLE_ABORTED_BY_CALLBACK
+    EXPECT_EQ(events_.LastLparam(kDownloadTransferFailed), 42);  // CURLE_ABORTED_BY_CALLBACK
     EXPECT_FALSE(Exists(dest));
     d_.ClearCancel();
     std::string again = server_.Url("/files/a.bin");
@@ -214,7 +214,7 @@ TEST_F(HttpDownload, FurtherAttemptsAfterTheDelay) {
     d_.retryDelay = 0;
     EXPECT_EQ(d_.Download(dir_ / "x", url), 0);
     EXPECT_EQ(events_.Sequence(), "5 25 5 30 25 1");
-    EXPECT_EQ(events_.LastLparam(kEventTransferFailed), 7);  // CURLE_COULDNT_CONNECT
+    EXPECT_EQ(events_.LastLparam(kDownloadTransferFailed), 7);  // CURLE_COULDNT_CONNECT
 
     EventRecorder none;
     d_.callback = &none;
@@ -228,7 +228,7 @@ TEST_F(HttpDownload, LengthsBeyondFourGibibytesAreKept) {
     std::string dest = dir_ / "huge";
     EXPECT_EQ(d_.Download(dest, url), 0);
     EXPECT_EQ(events_.LastContentLength(), int64_t(5) << 30);
-    EXPECT_EQ(events_.LastLparam(kEventTransferFailed), 18);  // CURLE_PARTIAL_FILE
+    EXPECT_EQ(events_.LastLparam(kDownloadTransferFailed), 18);  // CURLE_PARTIAL_FILE
     EXPECT_FALSE(Exists(dest));
 }
 
