@@ -176,7 +176,9 @@ VHttpDownload::OptionFailure VHttpDownload::SetOptions(const std::string& url, S
          SetOpt(h, CURLOPT_PROXY, proxyServer_.c_str(), "Set CURLOPT_PROXY fail:%d  proxysvr:%s",
                 proxyServer_.c_str()) &&
          SetOpt(h, CURLOPT_PROXYPORT, static_cast<long>(std::atoi(proxyPort_.c_str())), portMessage,
-                proxyPort_.c_str());
+                proxyPort_.c_str()) &&
+         // The proxy of the settings serves every address, whatever no_proxy says.
+         SetOpt(h, CURLOPT_NOPROXY, "", "Set CURLOPT_NOPROXY fail:%d");
     // User and password go separately, so neither is cut short nor split at a colon.
     if (ok && proxyAuth) {
         ok = SetOpt(h, CURLOPT_PROXYUSERNAME, proxyUser_.c_str(), "Set CURLOPT_PROXYUSERPWD fail:%d") &&
