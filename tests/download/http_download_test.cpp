@@ -238,7 +238,7 @@ TEST_F(HttpDownload, RetryAfterABrokenTransferStartsTheFileAfresh) {
     d_.attempts = 3;
     d_.retryDelay = 0;
     EXPECT_EQ(d_.Download(dest, url), 1);
-    EXPECT_EQ(flakyRequests_, 2);
+    EXPECT_EQ(server_.RequestedPaths(), (std::vector<std::string>{"/flaky", "/flaky"}));
     EXPECT_TRUE(testsupport::ReadFile(dest) == body_);
     EXPECT_EQ(events_.Sequence(), "5 13 11 3 4 25 5 30 3 4 0");
 }
