@@ -11,22 +11,22 @@ struct DownloadProgress {
 };
 
 enum DownloadEvent : int {
-    kEventComplete = 0,           // transfer ended with a complete result
-    kEventIncomplete = 1,         // transfer ended without a complete result
-    kEventHeader = 3,             // a header line of a 2xx response; wparam = &DownloadProgress
-    kEventChunk = 4,              // a body chunk arrived (file download); wparam = &DownloadProgress
-    kEventContinue = 5,           // before every attempt; answer 0 to break the transfer off
-    kEventInitFailed = 9,         // libcurl could not be initialised (file download)
-    kEventHeaderBegin = 11,       // first header line, right after 13
-    kEventFirstHeader = 13,       // first header line of the transfer
-    kEventStreamStart = 23,       // stream download starting
-    kEventOpenFailed = 24,        // output file failed for another reason; lparam = errno
-    kEventTransferFailed = 25,    // libcurl failed (lparam = its result) or status not 200 (lparam = status)
-    kEventUrlRejected = 26,       // the URL is not an http(s) URL with a path
-    kEventDiskFull = 27,          // output file: disk full
-    kEventAccessDenied = 28,      // output file: write-protected or access denied
-    kEventNameTooLong = 29,       // output file: name too long
-    kEventRetry = 30,             // a further attempt starts after the retry delay
+    kDownloadComplete = 0,         // transfer ended with a complete result
+    kDownloadIncomplete = 1,       // transfer ended without a complete result
+    kDownloadHeader = 3,           // a header line of a 2xx response; wparam = &DownloadProgress
+    kDownloadChunk = 4,            // a body chunk arrived (file download); wparam = &DownloadProgress
+    kDownloadContinue = 5,         // before every attempt; answer 0 to break the transfer off
+    kDownloadInitFailed = 9,       // libcurl could not be initialised (file download)
+    kDownloadHeaderBegin = 11,     // first header line, right after 13
+    kDownloadFirstHeader = 13,     // first header line of the transfer
+    kDownloadStreamStart = 23,     // stream download starting
+    kDownloadOpenFailed = 24,      // output file failed for another reason; lparam = errno
+    kDownloadTransferFailed = 25,  // libcurl failed (lparam = its result) or status not 200 (lparam = status)
+    kDownloadUrlRejected = 26,     // the URL is not an http(s) URL with a path
+    kDownloadDiskFull = 27,        // output file: disk full
+    kDownloadAccessDenied = 28,    // output file: write-protected or access denied
+    kDownloadNameTooLong = 29,     // output file: name too long
+    kDownloadRetry = 30,           // a further attempt starts after the retry delay
 };
 
 class INUVDownloadCallBack {

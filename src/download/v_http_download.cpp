@@ -176,7 +176,9 @@ VHttpDownload::OptionFailure VHttpDownload::SetOptions(const std::string& url, S
          SetOpt(h, CURLOPT_PROXY, proxyServer_.c_str(), "Set CURLOPT_PROXY fail:%d  proxysvr:%s",
                 proxyServer_.c_str()) &&
          SetOpt(h, CURLOPT_PROXYPORT, static_cast<long>(std::atoi(proxyPort_.c_str())), portMessage,
-                proxyPort_.c_str());
+                proxyPort_.c_str()) &&
+         // The proxy of the settings serves every address, whatever no_proxy says.
+         SetOpt(h, CURLOPT_NOPROXY, "", "Set CURLOPT_NOPROXY fail:%d");
     // User and password go separately, so neither is cut short nor split at a colon.
     if (ok && proxyAuth) {
         ok = SetOpt(h, CURLOPT_PROXYUSERNAME, proxyUser_.c_str(), "Set CURLOPT_PROXYUSERPWD fail:%d") &&
@@ -189,12 +191,12 @@ int VHttpDownload::Download(const std::string& localPath, std::string& url) {
     ResetCounters();
     if (!ParseUrl(url)) {
         NUV_LOG(kTagDownload, __LINE__, "Parsing url fails.");
-        Raise(kEventUrlRejected);
+        Raise(kDownloadUrlRejected);
         return 0;
     }
     if (_InitGlobal() != 0) {
         NUV_LOG(kTagDownload, __LINE__, "curl init fail");
-        Raise(kEventInitFailed);
+        Raise(kDownloadInitFailed);
         return -1;
     }
     destPath_ = localPath;
@@ -206,7 +208,7 @@ int VHttpDownload::Download(const std::string& localPath, std::string& url) {
     if (options == OptionFailure::Proxy) return 0;
     if (options == OptionFailure::None) {
         for (int attempt = 0; attempt < attempts && !Cancelled(); ++attempt) {
-            if (callback && Raise(kEventContinue) == 0) {
+            if (callback && Raise(kDownloadContinue) == 0) {
                 NUV_LOG(kTagDownload, __LINE__, "OnDownloadEvent: User break.");
                 CloseOutputFile();
                 return anyFailed ? 0 : 1;
@@ -214,7 +216,7 @@ int VHttpDownload::Download(const std::string& localPath, std::string& url) {
             if (attempt > 0) {
                 CloseOutputFile();
                 std::this_thread::sleep_for(std::chrono::seconds(retryDelay));
-                Raise(kEventRetry);
+                Raise(kDownloadRetry);
             }
             CURLcode rc = curl_easy_perform(handle_);
             if (rc != CURLE_OK) {
@@ -222,7 +224,7 @@ int VHttpDownload::Download(const std::string& localPath, std::string& url) {
                 downloadedBytes_ = 0;
                 acceptedBytes_ = 0;
                 anyFailed = true;
-                Raise(kEventTransferFailed, 0, static_cast<int>(rc));
+                Raise(kDownloadTransferFailed, 0, static_cast<int>(rc));
                 continue;
             }
             long status = 0;
@@ -234,7 +236,7 @@ int VHttpDownload::Download(const std::string& localPath, std::string& url) {
                 succeeded = true;
             } else {
                 NUV_LOG(kTagDownload, __LINE__, "CURLINFO_RESPONSE_CODE:%d", static_cast<int>(status));
-                Raise(kEventTransferFailed, 0, static_cast<int>(status));
+                Raise(kDownloadTransferFailed, 0, static_cast<int>(status));
             }
             break;
         }
@@ -248,17 +250,17 @@ int VHttpDownload::Download(const std::string& localPath, std::string& url) {
                     : progress_.contentLength < 0 ? succeeded && downloadedBytes_ == acceptedBytes_
                                                   : false;
     if (complete) {
-        Raise(kEventComplete);
+        Raise(kDownloadComplete);
     } else {
         std::remove(platform::AnsiToUtf8(destPath_).c_str());
-        Raise(kEventIncomplete);
+        Raise(kDownloadIncomplete);
     }
     return succeeded ? 1 : 0;
 }
 
 int VHttpDownload::Download(std::string& url, std::ostream& out) {
     ResetCounters();
-    Raise(kEventStreamStart);
+    Raise(kDownloadStreamStart);
     ParseUrl(url);
     if (_InitGlobal() != 0) {
         NUV_LOG(kTagDownload, __LINE__, "curl init fail");
@@ -268,21 +270,21 @@ int VHttpDownload::Download(std::string& url, std::ostream& out) {
     outStream_ = &out;
 
     if (SetOptions(url, Sink::Stream) != OptionFailure::None) {
-        Raise(kEventIncomplete);
+        Raise(kDownloadIncomplete);
         return 0;
     }
     bool anyFailed = false;
     bool performed = false;
     for (int attempt = 0; attempt < attempts && !Cancelled(); ++attempt) {
-        if (callback && Raise(kEventContinue) == 0) {
+        if (callback && Raise(kDownloadContinue) == 0) {
             NUV_LOG(kTagDownload, __LINE__, "OnDownloadEvent: User break.");
-            Raise(anyFailed ? kEventIncomplete : kEventComplete);
+            Raise(anyFailed ? kDownloadIncomplete : kDownloadComplete);
             return anyFailed ? 0 : 1;
         }
         if (attempt > 0) {
             out.clear();
             std::this_thread::sleep_for(std::chrono::seconds(retryDelay));
-            Raise(kEventRetry);
+            Raise(kDownloadRetry);
         }
         CURLcode rc = curl_easy_perform(handle_);
         if (rc != CURLE_OK) {
@@ -296,7 +298,7 @@ int VHttpDownload::Download(std::string& url, std::ostream& out) {
     // Only a transfer that libcurl finished has a status worth reading: a body cut
     // short after its 200 header is no answer.
     if (!performed) {
-        Raise(kEventIncomplete);
+        Raise(kDownloadIncomplete);
         return 0;
     }
     long status = 0;
@@ -305,26 +307,26 @@ int VHttpDownload::Download(std::string& url, std::ostream& out) {
         NUV_LOG(kTagDownload, __LINE__, "curl_easy_getinfo err::%d", static_cast<int>(rc));
     } else if (status == 200) {
         NUV_LOG(kTagDownload, __LINE__, "Download succeed.");
-        Raise(kEventComplete);
+        Raise(kDownloadComplete);
         return 1;
     } else {
         NUV_LOG(kTagDownload, __LINE__, "CURLINFO_RESPONSE_CODE:%d", static_cast<int>(status));
     }
-    Raise(kEventIncomplete);
+    Raise(kDownloadIncomplete);
     return 0;
 }
 
 size_t VHttpDownload::HeaderCallback(char*, size_t size, size_t count, void* self) {
     auto* d = static_cast<VHttpDownload*>(self);
     if (!d->headerSeen_) {
-        d->Raise(kEventFirstHeader);
-        d->Raise(kEventHeaderBegin);
+        d->Raise(kDownloadFirstHeader);
+        d->Raise(kDownloadHeaderBegin);
         d->headerSeen_ = true;
     }
     long code = 0;
     if (curl_easy_getinfo(d->handle_, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK && code != 0) {
         d->responseCode_ = code;
-        if (Is2xx(code)) d->Raise(kEventHeader, reinterpret_cast<uintptr_t>(&d->progress_));
+        if (Is2xx(code)) d->Raise(kDownloadHeader, reinterpret_cast<uintptr_t>(&d->progress_));
     }
     return size * count;
 }
@@ -341,7 +343,7 @@ size_t VHttpDownload::WriteFile(char* data, size_t size, size_t count, void* sel
     curl_easy_getinfo(d->handle_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     d->progress_.contentLength = length;
     d->progress_.chunkSize = static_cast<int64_t>(bytes);
-    d->Raise(kEventChunk, reinterpret_cast<uintptr_t>(&d->progress_));
+    d->Raise(kDownloadChunk, reinterpret_cast<uintptr_t>(&d->progress_));
     if (!Is2xx(d->responseCode_)) return bytes;
     d->acceptedBytes_ += static_cast<int64_t>(bytes);
 
@@ -359,9 +361,9 @@ size_t VHttpDownload::WriteFile(char* data, size_t size, size_t count, void* sel
         // The chunk is lost; the transfer goes on and the byte count check fails at the end.
         platform::ErrnoEvent e = platform::DownloadEventForErrno(err);
         switch (e.event) {
-            case kEventAccessDenied: NUV_LOG(kTagWriteFile, __LINE__, "Disk write protect err."); break;
-            case kEventDiskFull: NUV_LOG(kTagWriteFile, __LINE__, "Disk full err."); break;
-            case kEventNameTooLong: NUV_LOG(kTagWriteFile, __LINE__, "The filename or extension is too long."); break;
+            case kDownloadAccessDenied: NUV_LOG(kTagWriteFile, __LINE__, "Disk write protect err."); break;
+            case kDownloadDiskFull: NUV_LOG(kTagWriteFile, __LINE__, "Disk full err."); break;
+            case kDownloadNameTooLong: NUV_LOG(kTagWriteFile, __LINE__, "The filename or extension is too long."); break;
             default: NUV_LOG(kTagWriteFile, __LINE__, "GetlastERROR: %d.", err); break;
         }
         d->Raise(e.event, 0, static_cast<int>(e.lparam));

@@ -19,7 +19,9 @@ struct curl_slist;
 
 class VHttpDownload {
 public:
-    // Proxy kinds the downloader knows; any other value means no proxy.
+    // Proxy kinds the downloader knows. Any other value sets no proxy option, which leaves
+    // libcurl to the environment's proxy variables (http_proxy, https_proxy, no_proxy),
+    // the Linux form of automatic network settings.
     static constexpr int kProxyHttp = 1;
     static constexpr int kProxySocks5 = 4;
 

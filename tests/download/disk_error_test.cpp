@@ -40,7 +40,7 @@ protected:
         std::string url = server_.Url("/big");
         Outcome o;
         o.result = d.Download(dest, url);
-        o.chunks = events.Count(kEventChunk);
+        o.chunks = events.Count(kDownloadChunk);
         o.errors = events.Count(expectedEvent);
         o.lparam = events.LastLparam(expectedEvent);
         std::string seq = events.Sequence();
@@ -99,19 +99,19 @@ protected:
 };
 
 TEST_F(DiskErrors, FullDiskReportsEveryChunk) {
-    ExpectEveryChunkReported(RunOnTmpfs(false, kEventDiskFull), 0);
+    ExpectEveryChunkReported(RunOnTmpfs(false, kDownloadDiskFull), 0);
 }
 
 TEST_F(DiskErrors, WriteProtectedDiskReportsEveryChunk) {
-    ExpectEveryChunkReported(RunOnTmpfs(true, kEventAccessDenied), 0);
+    ExpectEveryChunkReported(RunOnTmpfs(true, kDownloadAccessDenied), 0);
 }
 
 TEST_F(DiskErrors, OverlongNameReportsEveryChunk) {
-    ExpectEveryChunkReported(Run(dir_ / std::string(300, 'n'), kEventNameTooLong), 0);
+    ExpectEveryChunkReported(Run(dir_ / std::string(300, 'n'), kDownloadNameTooLong), 0);
 }
 
 TEST_F(DiskErrors, OtherErrorsCarryTheirErrno) {
-    ExpectEveryChunkReported(Run(dir_ / "no/such/folder/f", kEventOpenFailed), ENOENT);
+    ExpectEveryChunkReported(Run(dir_ / "no/such/folder/f", kDownloadOpenFailed), ENOENT);
 }
 
 }  // namespace

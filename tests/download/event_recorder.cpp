@@ -3,10 +3,10 @@
 int EventRecorder::OnDownloadEvent(int event, uintptr_t wparam, int lparam) {
     std::lock_guard<std::mutex> guard(lock_);
     events_.push_back({event, lparam});
-    if ((event == kEventChunk || event == kEventHeader) && wparam) {
+    if ((event == kDownloadChunk || event == kDownloadHeader) && wparam) {
         lastContentLength_ = reinterpret_cast<const DownloadProgress*>(wparam)->contentLength;
     }
-    return event == kEventContinue ? answerToContinue : 1;
+    return event == kDownloadContinue ? answerToContinue : 1;
 }
 
 std::vector<RecordedEvent> EventRecorder::Events() const {
@@ -18,7 +18,7 @@ std::string EventRecorder::Sequence() const {
     std::string text;
     int previous = -1;
     for (const auto& e : Events()) {
-        if (e.event == previous && (e.event == kEventHeader || e.event == kEventChunk)) continue;
+        if (e.event == previous && (e.event == kDownloadHeader || e.event == kDownloadChunk)) continue;
         if (!text.empty()) text += ' ';
         text += std::to_string(e.event);
         previous = e.event;

@@ -1,6 +1,7 @@
 // File and stream downloads against a real HTTP server on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <sstream>
 #include <thread>
 
@@ -67,12 +68,29 @@ protected:
                 return sink.write(body_.data() + offset, 1000);
             });
         });
+        // Announces 5 GiB, sends a little and hangs up.
+        r.Get("/huge", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(5ull << 30, "application/octet-stream",
+                                     [this](size_t offset, size_t, httplib::DataSink& sink) {
+                                         return offset == 0 && sink.write(body_.data(), 1000);
+                                     });
+        });
+        // The first request breaks off half-way, later ones get the whole body.
+        r.Get("/flaky", [this](const httplib::Request&, httplib::Response& res) {
+            bool breakOff = flakyRequests_++ == 0;
+            res.set_content_provider(body_.size(), "application/octet-stream",
+                                     [this, breakOff](size_t offset, size_t, httplib::DataSink& sink) {
+                                         if (breakOff && offset > 0) return false;
+                                         return sink.write(body_.data() + offset, std::min<size_t>(100000, body_.size() - offset));
+                                     });
+        });
         ASSERT_TRUE(server_.Start()) << server_.error();
         d_.callback = &events_;
     }
 
     std::string body_ = Body(300000);
     std::string lastPath_, connectionHeader_;
+    std::atomic<int> flakyRequests_{0};
     TestHttpServer server_;
     testsupport::TempDir dir_;
     VHttpDownload d_;
@@ -117,8 +135,8 @@ TEST_F(HttpDownload, NotFoundWithBodyWritesNothing) {
     testsupport::WriteFile(dest, "old");  // whatever was there goes
     EXPECT_EQ(d_.Download(dest, url), 0);
     EXPECT_EQ(events_.Sequence(), "5 13 11 4 25 1");
-    EXPECT_EQ(events_.Count(kEventHeader), 0);
-    EXPECT_EQ(events_.LastLparam(kEventTransferFailed), 404);
+    EXPECT_EQ(events_.Count(kDownloadHeader), 0);
+    EXPECT_EQ(events_.LastLparam(kDownloadTransferFailed), 404);
     EXPECT_FALSE(Exists(dest));
 }
 
@@ -127,8 +145,8 @@ TEST_F(HttpDownload, RedirectToOkCounts) {
     std::string dest = dir_ / "moved";
     EXPECT_EQ(d_.Download(dest, url), 1);
     EXPECT_EQ(testsupport::ReadFile(dest), body_);
-    EXPECT_EQ(events_.Count(kEventComplete), 1);
-    EXPECT_EQ(events_.Count(kEventTransferFailed), 0);
+    EXPECT_EQ(events_.Count(kDownloadComplete), 1);
+    EXPECT_EQ(events_.Count(kDownloadTransferFailed), 0);
 }
 
 TEST_F(HttpDownload, ChunkedOkIsKept) {
@@ -159,7 +177,7 @@ TEST_F(HttpDownload, IdleTimeoutEndsAStalledTransfer) {
     auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GE(took, 2s);
     EXPECT_LT(took, 15s);
-    EXPECT_EQ(events_.LastLparam(kEventTransferFailed), 28);  // CURLE_OPERATION_TIMEDOUT
+    EXPECT_EQ(events_.LastLparam(kDownloadTransferFailed), 28);  // CURLE_OPERATION_TIMEDOUT
     EXPECT_FALSE(Exists(dest));
     EXPECT_EQ(events_.Sequence().back(), '1');
 }
@@ -183,7 +201,7 @@ TEST_F(HttpDownload, CancelFromAnotherThreadEndsTheTransfer) {
     EXPECT_EQ(d_.Download(dest, url), 0);
     canceller.join();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
-    EXPECT_EQ(events_.LastLparam(kEventTransferFailed), 42);  // CURLE_ABORTED_BY_CALLBACK
+    EXPECT_EQ(events_.LastLparam(kDownloadTransferFailed), 42);  // CURLE_ABORTED_BY_CALLBACK
     EXPECT_FALSE(Exists(dest));
     d_.ClearCancel();
     std::string again = server_.Url("/files/a.bin");
@@ -196,13 +214,33 @@ TEST_F(HttpDownload, FurtherAttemptsAfterTheDelay) {
     d_.retryDelay = 0;
     EXPECT_EQ(d_.Download(dir_ / "x", url), 0);
     EXPECT_EQ(events_.Sequence(), "5 25 5 30 25 1");
-    EXPECT_EQ(events_.LastLparam(kEventTransferFailed), 7);  // CURLE_COULDNT_CONNECT
+    EXPECT_EQ(events_.LastLparam(kDownloadTransferFailed), 7);  // CURLE_COULDNT_CONNECT
 
     EventRecorder none;
     d_.callback = &none;
     d_.attempts = 0;
     EXPECT_EQ(d_.Download(dir_ / "x", url), 0);
     EXPECT_EQ(none.Sequence(), "1");
+}
+
+TEST_F(HttpDownload, LengthsBeyondFourGibibytesAreKept) {
+    std::string url = server_.Url("/huge");
+    std::string dest = dir_ / "huge";
+    EXPECT_EQ(d_.Download(dest, url), 0);
+    EXPECT_EQ(events_.LastContentLength(), int64_t(5) << 30);
+    EXPECT_EQ(events_.LastLparam(kDownloadTransferFailed), 18);  // CURLE_PARTIAL_FILE
+    EXPECT_FALSE(Exists(dest));
+}
+
+TEST_F(HttpDownload, RetryAfterABrokenTransferStartsTheFileAfresh) {
+    std::string url = server_.Url("/flaky");
+    std::string dest = dir_ / "flaky";
+    d_.attempts = 3;
+    d_.retryDelay = 0;
+    EXPECT_EQ(d_.Download(dest, url), 1);
+    EXPECT_EQ(server_.RequestedPaths(), (std::vector<std::string>{"/flaky", "/flaky"}));
+    EXPECT_TRUE(testsupport::ReadFile(dest) == body_);
+    EXPECT_EQ(events_.Sequence(), "5 13 11 3 4 25 5 30 3 4 0");
 }
 
 TEST_F(HttpDownload, StreamDownloads) {

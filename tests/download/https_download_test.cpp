@@ -34,7 +34,7 @@ TEST_F(HttpsDownload, TrustedThroughTheCaBundle) {
     std::string url = server_->Url("/kb/file.msu");
     EXPECT_EQ(d.Download(dir_ / "file.msu", url), 1);
     EXPECT_EQ(testsupport::ReadFile(dir_ / "file.msu"), "signed patch bytes");
-    EXPECT_EQ(events.Count(kEventComplete), 1);
+    EXPECT_EQ(events.Count(kDownloadComplete), 1);
 
     // The same server by a name its certificate carries, and the stream download.
     std::string byName = "https://localhost:" + std::to_string(server_->port()) + "/kb/file.msu";
@@ -49,7 +49,7 @@ TEST_F(HttpsDownload, UntrustedCertificateFails) {
     d.callback = &events;
     std::string url = server_->Url("/kb/file.msu");
     EXPECT_EQ(d.Download(dir_ / "file.msu", url), 0);
-    EXPECT_EQ(events.LastLparam(kEventTransferFailed), 60);  // CURLE_PEER_FAILED_VERIFICATION
+    EXPECT_EQ(events.LastLparam(kDownloadTransferFailed), 60);  // CURLE_PEER_FAILED_VERIFICATION
     EXPECT_EQ(events.Sequence(), "5 25 1");
     EXPECT_NE(access((dir_ / "file.msu").c_str(), F_OK), 0);
     EXPECT_EQ(server_->RequestCount(), 0);

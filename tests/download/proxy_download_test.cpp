@@ -49,31 +49,31 @@ protected:
 TEST_F(ProxyDownload, HttpProxyWithBasicAuthentication) {
     EventRecorder ok;
     EXPECT_EQ(Fetch(1, http_.port(), "alice", "s3cret", ok), 1);
-    EXPECT_EQ(ok.Count(kEventComplete), 1);
+    EXPECT_EQ(ok.Count(kDownloadComplete), 1);
     EXPECT_NE(http_.Log().find("/kb/p.exe"), std::string::npos) << "the request did not pass the proxy";
 
     EventRecorder wrong;
     EXPECT_EQ(Fetch(1, http_.port(), "alice", "wrong", wrong), 0);
     // tinyproxy answers a wrong password with 401, a missing one with 407.
-    EXPECT_EQ(wrong.LastLparam(kEventTransferFailed), 401);
+    EXPECT_EQ(wrong.LastLparam(kDownloadTransferFailed), 401);
     EXPECT_EQ(wrong.Sequence().back(), '1');
     EXPECT_NE(access((dir_ / "p.exe").c_str(), F_OK), 0);
 
     EventRecorder none;
     EXPECT_EQ(Fetch(1, http_.port(), "", "", none), 0);
-    EXPECT_EQ(none.LastLparam(kEventTransferFailed), 407);
+    EXPECT_EQ(none.LastLparam(kDownloadTransferFailed), 407);
     EXPECT_EQ(server_.RequestCount(), 1);  // only the authenticated download got through
 }
 
 TEST_F(ProxyDownload, Socks5StoredAsKindTwoWithUserAndPassword) {
     EventRecorder ok;
     EXPECT_EQ(Fetch(2, socks_.port(), "bob", "hunter:2", ok), 1);
-    EXPECT_EQ(ok.Count(kEventComplete), 1);
+    EXPECT_EQ(ok.Count(kDownloadComplete), 1);
     EXPECT_EQ(testsupport::ReadFile(dir_ / "p.exe").size(), 70000u);
 
     EventRecorder wrong;
     EXPECT_EQ(Fetch(2, socks_.port(), "bob", "nope", wrong), 0);
-    EXPECT_EQ(wrong.Count(kEventTransferFailed), 1);
+    EXPECT_EQ(wrong.Count(kDownloadTransferFailed), 1);
     EXPECT_EQ(wrong.Sequence(), "5 25 1");
     int before = server_.RequestCount();
     EXPECT_EQ(before, 1);  // only the authenticated download reached the server

@@ -21,11 +21,11 @@ uint32_t Crc(const std::string& bytes) {
 }  // namespace
 
 TEST_F(SyncTest, CurrentFilesAreNotFetchedAgain) {
-    patchlib::PublishOptions options;
+    patchlib::LayoutOptions options;
     options.p0 = "a/b/";
     options.m0 = "list.z";
     options.rp = "v9/";
-    options.container.key = 0xA5C3E1F7;
+    options.key = 0xA5C3E1F7;
     Publish({"http://x/1.msu"}, options);
     ASSERT_TRUE(logic.UpdateLibraryFiles(kNames));
     EXPECT_TRUE(logic.DataFileUpdated());

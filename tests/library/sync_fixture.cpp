@@ -44,7 +44,7 @@ void SyncTest::TearDown() {
     unsetenv("PATCHDESK_REGISTRY");
 }
 
-void SyncTest::Publish(const std::vector<std::string>& systemUrls, patchlib::PublishOptions options) {
+void SyncTest::Publish(const std::vector<std::string>& systemUrls, patchlib::LayoutOptions options) {
     std::string error;
     ASSERT_TRUE(patchlib::Publish({{"system.dat", CatalogueXml(systemUrls), 0x5A}, {"office.dat", CatalogueXml({}), 0x21}},
                                   options, tmp.wpath() + L"server", error))

@@ -35,7 +35,7 @@ protected:
     void TearDown() override;
 
     // Publishes `system.dat` with these URLs (and office.dat empty) into the served tree.
-    void Publish(const std::vector<std::string>& systemUrls, patchlib::PublishOptions options = {});
+    void Publish(const std::vector<std::string>& systemUrls, patchlib::LayoutOptions options = {});
     std::string Log();
     // The catalogue as the database holds it, read afresh.
     std::vector<std::wstring> StoredUrls();

@@ -10,7 +10,7 @@ namespace {
 
 TEST(Inflate, RoundTripsAndRefusesDamage) {
     std::string big;
-    for (int i = 0; i < 300000; ++i) big += static_cast<char>('A' + (i * i) % 23);
+    for (size_t i = 0; i < 300000; ++i) big += static_cast<char>('A' + (i * i) % 23);
     for (const std::string& raw : {std::string(), std::string("x"), big}) {
         std::string out = "stale";
         ASSERT_TRUE(library::InflateZlib(patchlib::DeflateZlib(raw), out)) << raw.size();

@@ -1,13 +1,18 @@
 // patchlib: makes the files of a patch library as the program's library update reads
 // them, so that tests, the demo and an administrator's own update server have real files.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "container_writer.h"
+#include "layout.h"
+#include "publisher.h"
+#include "serve.h"
 #include "library/chunk_container.h"
 #include "library/file_crc.h"
 #include "library/zlib_inflate.h"
@@ -28,6 +33,22 @@ const char kUsage[] =
     "      index container (\"indexfenu.dat\"). Chunks are LZO1X-compressed where that\n"
     "      saves space; --stored or --lzo forces one kind. --key sets the key word\n"
     "      (default 0), --chunk-size the unpacked size of a chunk (default 65536).\n"
+    "  layout [--key HEX] [--p0 DIR/] [--m0 NAME] [--rp DIR/] DATA_DIR OUT_DIR\n"
+    "      Lay out the server tree of a library update from the finished data files in\n"
+    "      DATA_DIR: OUT_DIR/indexfenu.dat (m0 and p0), OUT_DIR/<p0><m0> (the compressed\n"
+    "      file list with every file's CRC-32) and OUT_DIR/fenu/<rp><name>.z. Defaults:\n"
+    "      --p0 v1/ --m0 index.z, no --rp. Serve OUT_DIR as the library URL.\n"
+    "  datafile [--data-key HEX] [--ansi] CATALOGUE OUTPUT\n"
+    "      Make a library data file (\"HLKB\") from a catalogue XML. The catalogue is read\n"
+    "      as UTF-8 and stored in the ANSI code page (GBK) unless --ansi says it is GBK\n"
+    "      already. --data-key sets the file's key byte (default 5A).\n"
+    "  publish [--data-key HEX] [--ansi] [--key HEX] [--p0 DIR/] [--m0 NAME] [--rp DIR/]\n"
+    "          CATALOGUE_DIR OUT_DIR\n"
+    "      Make a data file of every NAME.xml in CATALOGUE_DIR (as NAME.dat) and lay out\n"
+    "      the library tree in OUT_DIR, as layout does.\n"
+    "  serve [--port N] [--bind ADDRESS] DIR\n"
+    "      Serve DIR over HTTP (default 127.0.0.1, port 8080; port 0 picks a free one)\n"
+    "      until interrupted, printing the library URL first.\n"
     "  deflate INPUT OUTPUT\n"
     "      zlib-compress a file (the file list or a data file).\n"
     "  decode CONTAINER OUTPUT\n"
@@ -109,6 +130,155 @@ int Container(std::vector<std::string> args) {
     return WriteOutput(files[1], patchlib::EncodeChunkContainer(input, options));
 }
 
+// Options shared by layout and publish. Returns false when args[i] is not one of them;
+// `status` is non-zero after a usage error.
+bool TakeLayoutOption(const std::vector<std::string>& args, size_t& i, patchlib::LayoutOptions& options, int& status) {
+    const std::string& a = args[i];
+    if (a != "--key" && a != "--p0" && a != "--m0" && a != "--rp") return false;
+    if (i + 1 == args.size()) {
+        status = Usage(a + " needs a value");
+        return true;
+    }
+    const std::string& v = args[++i];
+    if (a == "--key") {
+        unsigned long long value = 0;
+        if (!ParseNumber(v.rfind("0x", 0) == 0 ? v.substr(2) : v, 16, 0xFFFFFFFFull, value)) {
+            status = Usage("--key takes a 32-bit hexadecimal number, not '" + v + "'");
+            return true;
+        }
+        options.key = static_cast<uint32_t>(value);
+    } else {
+        (a == "--p0" ? options.p0 : a == "--m0" ? options.m0 : options.rp) = v;
+    }
+    return true;
+}
+
+// The regular files of a folder with the given ending ("" for all), sorted by name.
+bool ListFiles(const std::string& folder, const std::string& ending, std::vector<std::string>& names, int& status) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file() && name.size() > ending.size() &&
+            name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
+            names.push_back(name);
+    }
+    if (ec) {
+        status = Fail("cannot list " + folder + ": " + ec.message());
+        return false;
+    }
+    if (names.empty()) {
+        status = Fail(folder + " holds no " + (ending.empty() ? "data files" : ending + " files"));
+        return false;
+    }
+    std::sort(names.begin(), names.end());
+    return true;
+}
+
+bool ParseKeyByte(const std::string& v, unsigned char& key, int& status) {
+    unsigned long long value = 0;
+    if (!ParseNumber(v.rfind("0x", 0) == 0 ? v.substr(2) : v, 16, 0xFF, value)) {
+        status = Usage("--data-key takes a hexadecimal byte, not '" + v + "'");
+        return false;
+    }
+    key = static_cast<unsigned char>(value);
+    return true;
+}
+
+int Layout(const std::vector<std::string>& args) {
+    patchlib::LayoutOptions options;
+    std::vector<std::string> folders;
+    for (size_t i = 0; i < args.size(); ++i) {
+        int status = 0;
+        if (TakeLayoutOption(args, i, options, status)) {
+            if (status) return status;
+        } else if (args[i].rfind("--", 0) == 0) {
+            return Usage("unknown option " + args[i]);
+        } else {
+            folders.push_back(args[i]);
+        }
+    }
+    if (folders.size() != 2) return Usage("layout needs DATA_DIR and OUT_DIR");
+    std::vector<std::string> names;
+    int status = 0;
+    if (!ListFiles(folders[0], "", names, status)) return status;
+    std::vector<patchlib::DataFile> files;
+    for (const auto& name : names) {
+        patchlib::DataFile f{name, {}};
+        if (!ReadInput(folders[0] + "/" + name, f.bytes)) return Fail("cannot read " + folders[0] + "/" + name);
+        files.push_back(std::move(f));
+    }
+    std::string error;
+    if (!patchlib::LayOutLibrary(files, options, folders[1], error)) return Fail(error);
+    return 0;
+}
+
+// A catalogue file as the data file carries it: UTF-8 text is turned into the ANSI code
+// page unless --ansi says it is already.
+bool ReadCatalogue(const std::string& path, bool ansi, std::string& xml) {
+    if (!ReadInput(path, xml)) return false;
+    if (!ansi) xml = patchlib::CatalogueToAnsi(xml);
+    return true;
+}
+
+int DataFile(const std::vector<std::string>& args) {
+    unsigned char key = 0x5A;
+    bool ansi = false;
+    std::vector<std::string> files;
+    for (size_t i = 0; i < args.size(); ++i) {
+        int status = 0;
+        if (args[i] == "--data-key") {
+            if (i + 1 == args.size()) return Usage("--data-key needs a value");
+            if (!ParseKeyByte(args[++i], key, status)) return status;
+        } else if (args[i] == "--ansi") {
+            ansi = true;
+        } else if (args[i].rfind("--", 0) == 0) {
+            return Usage("unknown option " + args[i]);
+        } else {
+            files.push_back(args[i]);
+        }
+    }
+    if (files.size() != 2) return Usage("datafile needs CATALOGUE and OUTPUT");
+    std::string xml;
+    if (!ReadCatalogue(files[0], ansi, xml)) return Fail("cannot read " + files[0]);
+    return WriteOutput(files[1], patchlib::BuildDataFile(xml, key));
+}
+
+int Publish(const std::vector<std::string>& args) {
+    patchlib::LayoutOptions options;
+    unsigned char key = 0x5A;
+    bool ansi = false;
+    std::vector<std::string> folders;
+    for (size_t i = 0; i < args.size(); ++i) {
+        int status = 0;
+        if (TakeLayoutOption(args, i, options, status)) {
+            if (status) return status;
+        } else if (args[i] == "--data-key") {
+            if (i + 1 == args.size()) return Usage("--data-key needs a value");
+            if (!ParseKeyByte(args[++i], key, status)) return status;
+        } else if (args[i] == "--ansi") {
+            ansi = true;
+        } else if (args[i].rfind("--", 0) == 0) {
+            return Usage("unknown option " + args[i]);
+        } else {
+            folders.push_back(args[i]);
+        }
+    }
+    if (folders.size() != 2) return Usage("publish needs CATALOGUE_DIR and OUT_DIR");
+    std::vector<std::string> names;
+    int status = 0;
+    if (!ListFiles(folders[0], ".xml", names, status)) return status;
+    std::vector<patchlib::CatalogueFile> files;
+    for (const auto& name : names) {
+        patchlib::CatalogueFile f{name.substr(0, name.size() - 4) + ".dat", {}, key};
+        if (!ReadCatalogue(folders[0] + "/" + name, ansi, f.catalogueXml)) return Fail("cannot read " + folders[0] + "/" + name);
+        files.push_back(std::move(f));
+    }
+    std::string error;
+    if (!patchlib::Publish(files, options, Path(folders[1]), error)) return Fail(error);
+    std::printf("published %zu data file(s) into %s\n", files.size(), folders[1].c_str());
+    return 0;
+}
+
 int Transform(const std::string& command, const std::vector<std::string>& args) {
     if (args.size() != 2) return Usage(command + " needs INPUT and OUTPUT");
     std::string input, output;
@@ -135,6 +305,10 @@ int main(int argc, char** argv) {
     std::string command = args[0];
     args.erase(args.begin());
     if (command == "container") return Container(args);
+    if (command == "layout") return Layout(args);
+    if (command == "datafile") return DataFile(args);
+    if (command == "publish") return Publish(args);
+    if (command == "serve") return Serve(args, Usage, Fail);
     if (command == "deflate" || command == "inflate" || command == "decode") return Transform(command, args);
     if (command == "crc") {
         if (args.size() != 1) return Usage("crc needs one FILE");

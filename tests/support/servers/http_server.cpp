@@ -17,7 +17,13 @@ bool TestHttpServer::Start() {
         error_ = "the server could not be set up (certificate or key unreadable?)";
         return false;
     }
-    server_->set_logger([this](const httplib::Request&, const httplib::Response&) { ++requests_; });
+    server_->set_logger([this](const httplib::Request& req, const httplib::Response&) {
+        {
+            std::lock_guard<std::mutex> guard(pathsLock_);
+            paths_.push_back(req.path);
+        }
+        ++requests_;
+    });
     port_ = server_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0) {
         error_ = "no port to bind on 127.0.0.1";
@@ -41,6 +47,11 @@ void TestHttpServer::Stop() {
 
 std::string TestHttpServer::Url(const std::string& path) const {
     return (https_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_) + path;
+}
+
+std::vector<std::string> TestHttpServer::RequestedPaths() const {
+    std::lock_guard<std::mutex> guard(pathsLock_);
+    return paths_;
 }
 
 bool TestHttpServer::SleepUnlessStopping(std::chrono::milliseconds duration) const {

@@ -1,13 +1,16 @@
 #pragma once
 // An HTTP or HTTPS server on 127.0.0.1 (cpp-httplib) for tests: register handlers on
-// routes() before Start(), then fetch Url("/path").
+// routes() before Start(), then fetch Url("/path"). A folder is served as it is with
+// routes().set_mount_point("/", folder).
 #include <httplib.h>
 
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/servers/test_ca.h"
 
@@ -30,8 +33,9 @@ public:
     int port() const { return port_; }
     // "http://127.0.0.1:<port>" + path (https for the HTTPS server).
     std::string Url(const std::string& path) const;
-    // Requests answered so far.
+    // Requests answered so far, and their paths in order.
     int RequestCount() const { return requests_; }
+    std::vector<std::string> RequestedPaths() const;
 
     // For handlers that stall on purpose: sleeps up to `duration`, ending early when the
     // server stops, so Stop() never waits for a stalled handler. False when stopping.
@@ -44,6 +48,8 @@ private:
     std::string error_;
     std::thread thread_;
     std::atomic<int> requests_{0};
+    mutable std::mutex pathsLock_;
+    std::vector<std::string> paths_;
     std::atomic<bool> stopping_{false};
 };
 
