@@ -44,7 +44,8 @@ bool MatchesAnyOsBit(const std::wstring& osName, int mask) {
 }
 
 // Reads one number the way "%d" of swscanf does: blanks skipped, an optional sign, at
-// least one digit. False when there is none, which ends the scan.
+// least one digit. False when there is none, which ends the scan. (Beyond ten digits,
+// where dates never go, the value differs from the C library's.)
 bool ScanNumber(std::wstring_view text, size_t& pos, int& value) {
     while (pos < text.size() && std::iswspace(static_cast<wint_t>(text[pos]))) ++pos;
     size_t p = pos;
