@@ -49,4 +49,14 @@ void BatchTransaction::Commit() {
 std::string ToDbText(const std::wstring& text) { return platform::WideToAnsi(text); }
 std::wstring FromDbText(std::string_view bytes) { return platform::AnsiToWide(bytes); }
 
+void AssignFromDbText(std::wstring& out, std::string_view bytes) {
+    for (unsigned char c : bytes) {
+        if (c >= 0x80) {
+            out = platform::AnsiToWide(bytes);
+            return;
+        }
+    }
+    out.assign(bytes.begin(), bytes.end());  // ASCII reads the same in every encoding
+}
+
 }  // namespace patchdb::detail

@@ -47,5 +47,7 @@ private:
 // Text columns hold ANSI (GBK) bytes.
 std::string ToDbText(const std::wstring& text);
 std::wstring FromDbText(std::string_view bytes);
+// The same into an existing string, reusing its storage.
+void AssignFromDbText(std::wstring& out, std::string_view bytes);
 
 }  // namespace patchdb::detail

@@ -29,6 +29,8 @@ void RegisterFilterSettings();
 
 // Steps 2-6 of the filter for one listed record: whether it belongs in the filtered view.
 bool PassesFilter(const PatchFileRecord& record, const FilterCriteria& criteria);
+// A publication date as the date test compares it: "%d-%d-%d" rewritten "%04d-%02d-%02d".
+std::wstring NormalisedPubdate(const std::wstring& date);
 // Whether an OSName matches one bit of FilterOsMask.
 bool MatchesOsBit(const std::wstring& osName, int bit);
 

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstdint>
+#include <memory_resource>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -15,6 +17,7 @@ constexpr char kTag[] = "NuvPatchLibraryLogic::GetPatchListFromLocalDB";
 constexpr char kSelect[] =
     "SELECT KBID, Issueddate, OSName,OffiName, OSSpID, Severity, Bulletin_url, State, Category, Name, Size FROM "
     "HostSysLeakScanInfo";
+constexpr char kCount[] = "SELECT count(*) FROM HostSysLeakScanInfo";
 enum Column { kKbid, kIssueddate, kOsName, kOffiName, kOsSpId, kSeverity, kBulletinUrl, kState, kCategory, kName, kSize };
 
 // The program before 64-bit sizes kept only the low 32 bits, which read back negative
@@ -27,36 +30,44 @@ int GetPatchListFromLocalDB(const std::wstring& path) {
     using detail::FromDbText;
     PatchFileList& list = PatchList();
     int result = detail::RunOnDatabase({kTag, 356, 370, 425}, path, [&](CppSQLite3DB& db, detail::OperationState& state) {
+        // Sized up front, the maps and the list never rehash or move while a large
+        // catalogue loads.
+        const size_t rows = static_cast<size_t>(std::max(0, db.Scalar(kCount)));
+        list.reserve(list.size() + rows);
+        // Keys view strings inside the records, which stay where they are. The maps live
+        // for this load only: their nodes come from one arena released at the end.
+        std::pmr::monotonic_buffer_resource arena;
+        std::pmr::unordered_set<std::wstring_view> seenUrls(rows, &arena);
+        std::pmr::unordered_map<std::wstring_view, std::shared_ptr<PatchKbRecord>> kbById(rows, &arena);
+        std::wstring kbid;  // reused for every lookup
+
         CppSQLite3Query query = db.Query(kSelect);
         state.looping = true;
-        // Keys view strings inside the records, which stay where they are.
-        std::unordered_set<std::wstring_view> seenUrls;
-        std::unordered_map<std::wstring_view, std::shared_ptr<PatchKbRecord>> kbById;
         for (; !query.AtEnd(); query.Next()) {
-            std::wstring url = FromDbText(query.TextColumnView(kBulletinUrl));
-            if (seenUrls.count(url)) continue;
-
             auto record = std::make_unique<PatchFileRecord>();
-            std::wstring kbid = FromDbText(query.TextColumnView(kKbid));
+            record->DownURL = FromDbText(query.TextColumnView(kBulletinUrl));
+            if (!seenUrls.insert(record->DownURL).second) continue;  // the first row of a URL wins
+
+            detail::AssignFromDbText(kbid, query.TextColumnView(kKbid));
             auto kb = kbById.find(kbid);
             if (kb == kbById.end()) {
-                auto created = std::make_shared<PatchKbRecord>();
-                created->KBID = std::move(kbid);
-                created->Name = FromDbText(query.TextColumnView(kName));
-                created->Pubdate = FromDbText(query.TextColumnView(kIssueddate));
-                created->Severity = query.IntColumn(kSeverity);
-                kb = kbById.emplace(created->KBID, created).first;
+                record->KB = std::make_shared<PatchKbRecord>();
+                record->KB->KBID = kbid;
+                record->KB->Name = FromDbText(query.TextColumnView(kName));
+                record->KB->Pubdate = FromDbText(query.TextColumnView(kIssueddate));
+                record->KB->Severity = query.IntColumn(kSeverity);
+                kbById.emplace(record->KB->KBID, record->KB);
+            } else {
+                record->KB = kb->second;  // later rows of a KBID share the first one's record
             }
-            record->KB = kb->second;
             record->OSName = FromDbText(query.TextColumnView(kOsName));
             record->OffiName = FromDbText(query.TextColumnView(kOffiName));
-            record->OSSpID = std::to_wstring(query.IntColumn(kOsSpId));
-            record->DownURL = std::move(url);
+            const std::string spId = std::to_string(query.IntColumn(kOsSpId));  // to_wstring goes through swprintf
+            record->OSSpID.assign(spId.begin(), spId.end());
             record->Size = StoredSize(query.Int64Column(kSize));
             record->FileName = FileNameFromUrl(record->DownURL);
             record->Category = static_cast<uint32_t>(query.IntColumn(kCategory));
             record->State = static_cast<uint32_t>(query.IntColumn(kState));
-            seenUrls.insert(record->DownURL);
             list.push_back(std::move(record));
         }
     });

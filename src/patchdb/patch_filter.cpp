@@ -1,5 +1,6 @@
-#include <cstdio>
-#include <cwchar>
+#include <climits>
+#include <cwctype>
+#include <string>
 #include <string_view>
 
 #include "patchdb/filter_criteria.h"
@@ -42,16 +43,58 @@ bool MatchesAnyOsBit(const std::wstring& osName, int mask) {
     return false;
 }
 
-// The publication date written "%04d-%02d-%02d", so that "2017-3-14" compares as "2017-03-14".
-std::wstring NormalisedDate(const std::wstring& date) {
-    int year = 0, month = 0, day = 0;
-    std::swscanf(date.c_str(), L"%d-%d-%d", &year, &month, &day);
-    wchar_t text[48];
-    std::swprintf(text, std::size(text), L"%04d-%02d-%02d", year, month, day);
+// Reads one number the way "%d" of swscanf does: blanks skipped, an optional sign, at
+// least one digit. False when there is none, which ends the scan. (Beyond ten digits,
+// where dates never go, the value differs from the C library's.)
+bool ScanNumber(std::wstring_view text, size_t& pos, int& value) {
+    while (pos < text.size() && std::iswspace(static_cast<wint_t>(text[pos]))) ++pos;
+    size_t p = pos;
+    bool negative = false;
+    if (p < text.size() && (text[p] == L'+' || text[p] == L'-')) negative = text[p++] == L'-';
+    if (p >= text.size() || text[p] < L'0' || text[p] > L'9') return false;
+    long long number = 0;
+    for (; p < text.size() && text[p] >= L'0' && text[p] <= L'9'; ++p)
+        if (number <= INT_MAX) number = number * 10 + (text[p] - L'0');
+    value = static_cast<int>(negative ? -number : number);
+    pos = p;
+    return true;
+}
+
+// Appends a number as "%0<width>d" does: the sign first, then zeros up to the width.
+void AppendPadded(std::wstring& out, int value, size_t width) {
+    const std::string digits = std::to_string(value);
+    const bool negative = value < 0;
+    if (negative) out += L'-';
+    for (size_t n = digits.size(); n < width; ++n) out += L'0';
+    out.append(digits.begin() + (negative ? 1 : 0), digits.end());
+}
+
+// The publication date scanned with "%d-%d-%d" and written "%04d-%02d-%02d", so that
+// "2017-3-14" compares as "2017-03-14". Numbers the scan does not reach are 0. Done by
+// hand: the formatted-I/O functions cost more than the rest of the filter together.
+std::wstring NormalisedDate(std::wstring_view date) {
+    int parts[3] = {0, 0, 0};
+    size_t pos = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0) {
+            if (pos >= date.size() || date[pos] != L'-') break;
+            ++pos;
+        }
+        if (!ScanNumber(date, pos, parts[i])) break;
+    }
+    std::wstring text;
+    text.reserve(10);
+    AppendPadded(text, parts[0], 4);
+    text += L'-';
+    AppendPadded(text, parts[1], 2);
+    text += L'-';
+    AppendPadded(text, parts[2], 2);
     return text;
 }
 
 }  // namespace
+
+std::wstring NormalisedPubdate(const std::wstring& date) { return NormalisedDate(date); }
 
 bool MatchesOsBit(const std::wstring& osName, int bit) {
     for (const auto& row : kOsBits)

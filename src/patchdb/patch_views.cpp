@@ -1,6 +1,8 @@
 #include "patchdb/patch_views.h"
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 #include "patchdb/filter_criteria.h"
 #include "patchdb/patch_list.h"
@@ -15,6 +17,33 @@ bool Listed(const PatchFileRecord& record) {
 const std::wstring& PubdateOf(const PatchFileRecord* record) {
     static const std::wstring kNone;
     return record->KB ? record->KB->Pubdate : kNone;
+}
+
+// The date text ordered without a visit to the record: its first characters copied
+// beside the address, the full text consulted only when those cannot decide.
+struct DateSortKey {
+    static constexpr size_t kHead = 12;  // longer than any "yyyy-mm-dd"
+    std::array<wchar_t, kHead> head{};
+    size_t length;
+    const std::wstring* full;
+    PatchFileRecord* record;
+
+    explicit DateSortKey(PatchFileRecord* r) : full(&PubdateOf(r)), record(r) {
+        length = full->size();
+        std::copy_n(full->begin(), std::min(length, kHead), head.begin());
+    }
+    // Plain text order of the dates.
+    friend bool operator<(const DateSortKey& a, const DateSortKey& b) {
+        if (a.head != b.head) return a.head < b.head;
+        if (a.length == b.length && a.length <= kHead) return false;
+        return *a.full < *b.full;
+    }
+};
+
+void SortLatestFirst(PatchFileRefs& view) {
+    std::vector<DateSortKey> keys(view.begin(), view.end());
+    std::stable_sort(keys.begin(), keys.end(), [](const DateSortKey& a, const DateSortKey& b) { return b < a; });
+    for (size_t i = 0; i < keys.size(); ++i) view[i] = keys[i].record;
 }
 
 }  // namespace
@@ -34,8 +63,7 @@ const PatchFileRefs& GetFilteredView() {
     for (const auto& record : GetPatchList())
         if (Listed(*record) && PassesFilter(*record, criteria)) view.push_back(record.get());
     // By the stored date text, greatest first; equal dates keep list order.
-    std::stable_sort(view.begin(), view.end(),
-                     [](const PatchFileRecord* a, const PatchFileRecord* b) { return PubdateOf(a) > PubdateOf(b); });
+    SortLatestFirst(view);
     return view;
 }
 

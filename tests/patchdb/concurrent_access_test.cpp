@@ -16,7 +16,7 @@ class ConcurrentAccessTest : public PatchDbTest {};
 
 TEST_F(ConcurrentAccessTest, TwoWritersAndAReaderLoseNothing) {
     CreateDb();
-    constexpr int kBatches = 20, kPerBatch = 100;
+    constexpr int kBatches = 20, kPerBatch = 100, kFlagged = 5;
     std::atomic<int> writersLeft{2};
     std::atomic<int> failures{0};
 
@@ -27,8 +27,11 @@ TEST_F(ConcurrentAccessTest, TwoWritersAndAReaderLoseNothing) {
                 batch.push_back(MakeRecord(L"http://x/" + prefix + std::to_wstring(b * kPerBatch + i) + L".exe",
                                            L"KB" + prefix + std::to_wstring(b)));
             if (patchdb::AddNewPath2DB(DbPath(), batch) != 0) ++failures;
-            // Every other batch also flags what it wrote, a second kind of write.
-            if (b % 2 && patchdb::SetDownloadFlag(DbPath(), RecordAddresses(batch)) != 0) ++failures;
+            // Every other batch also flags some of what it wrote, a second kind of write
+            // (one commit per record, as the download worker makes them).
+            const PatchFileRefs all = RecordAddresses(batch);
+            const PatchFileRefs some(all.begin(), all.begin() + kFlagged);
+            if (b % 2 && patchdb::SetDownloadFlag(DbPath(), some) != 0) ++failures;
         }
         --writersLeft;
     };
@@ -54,7 +57,7 @@ TEST_F(ConcurrentAccessTest, TwoWritersAndAReaderLoseNothing) {
     ASSERT_EQ(patchdb::GetPatchListFromLocalDB(DbPath()), 0);
     EXPECT_EQ(patchdb::PatchList().size(), size_t{2 * kBatches * kPerBatch});
     EXPECT_EQ(Rows(DbFile(), "SELECT count(*) FROM HostSysLeakScanInfo WHERE State = 1")[0],
-              std::to_string(kBatches * kPerBatch));
+              std::to_string(kBatches * kFlagged));
 }
 
 }  // namespace

@@ -38,6 +38,19 @@ TEST_F(NuvGlobalUpgradeTest, CreatesTheSchemaExactlyAndVersionTwo) {
     EXPECT_TRUE(Logged("NuvGlobalUpgrade::CreateDatabase", 62, "create database success!"));
 }
 
+TEST_F(NuvGlobalUpgradeTest, UrlLookupsAreIndexedInNewAndEarlierDatabases) {
+    const std::string indexes = "SELECT name FROM sqlite_master WHERE type='index' ORDER BY name";
+    const std::vector<std::string> expected{"HostSysLeakScanInfo_Bulletin_url", "UnknownSysLeakScanInfo_Bulletin_url"};
+    CreateDb();
+    EXPECT_EQ(Rows(DbFile(), indexes), expected);
+    Sql(DbFile(), "DROP INDEX HostSysLeakScanInfo_Bulletin_url; DROP INDEX UnknownSysLeakScanInfo_Bulletin_url");
+    EXPECT_EQ(NuvGlobalUpgrade::CheckDatabase(), 80);
+    EXPECT_EQ(Rows(DbFile(), indexes), expected);
+    auto plan = Rows(DbFile(), "EXPLAIN QUERY PLAN UPDATE HostSysLeakScanInfo SET State = State | 1 WHERE Bulletin_url = 'x'");
+    ASSERT_FALSE(plan.empty());
+    EXPECT_NE(plan[0].find("USING INDEX HostSysLeakScanInfo_Bulletin_url"), std::string::npos) << plan[0];
+}
+
 TEST_F(NuvGlobalUpgradeTest, CreationFailureGivesFive) {
     EXPECT_EQ(NuvGlobalUpgrade::CreateDatabase(dir_.wpath() + L"missing/kpatch.db"), 5);
     EXPECT_TRUE(Logged("NuvGlobalUpgrade::CreateDatabase", 67, "open or create database error!"));

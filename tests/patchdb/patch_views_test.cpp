@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cwchar>
+
 #include "patchdb/filter_criteria.h"
 #include "patchdb/patch_list.h"
 #include "patchdb/patch_views.h"
@@ -113,6 +115,19 @@ TEST_F(PatchViewsTest, DatesAreNormalisedAndBothEndsIncluded) {
     criteria.FilterDateTo.clear();  // one end alone: no date test
     patchdb::SetFilterCriteria(criteria);
     EXPECT_EQ(patchdb::GetFilteredView().size(), 5u);
+}
+
+TEST(PatchFilter, DateNormalisationReadsAndWritesAsTheCLibraryDoes) {
+    const wchar_t* dates[] = {L"2017-3-14", L"2017-03-14", L"2017-12-31", L" 2017- 3- 4", L"2017/3/14", L"",
+                              L"abc",       L"-5-1-1",     L"2017-3",     L"2017-3-14T10:00", L"+2017-+3-+4",
+                              L"12345-123-7", L"2017--3-14", L"2017-3-x"};
+    for (const wchar_t* date : dates) {
+        int y = 0, m = 0, d = 0;
+        std::swscanf(date, L"%d-%d-%d", &y, &m, &d);
+        wchar_t expected[64];
+        std::swprintf(expected, 64, L"%04d-%02d-%02d", y, m, d);
+        EXPECT_EQ(patchdb::NormalisedPubdate(date), expected) << testing::PrintToString(std::wstring(date));
+    }
 }
 
 TEST_F(PatchViewsTest, KeywordSearchesKbidAndTitleIgnoringCase) {

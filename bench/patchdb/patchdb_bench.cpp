@@ -1,0 +1,321 @@
+// Catalogue operations at the size of the vendor's library, each set against the bare
+// SQLite work it cannot avoid, measured in the same run.
+//   patchdb_bench [--records=N] [--smart-urls=M] [Google Benchmark flags]
+// N file records (default 100,000; N/2 updates), M requested URLs (default 10,000).
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "catalogue_generator.h"
+#include "patchdb/filter_criteria.h"
+#include "patchdb/nuv_global_upgrade.h"
+#include "patchdb/patch_list.h"
+#include "patchdb/patch_queries.h"
+#include "patchdb/patch_views.h"
+#include "platform/text.h"
+#include "shell/nuv_global_config.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+size_t gRecords = 100000;
+size_t gSmartUrls = 10000;
+std::filesystem::path gDir;
+std::map<std::string, double> gSeconds;  // for the scaling figures at the end
+
+double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// The fastest of the iterations: on a machine shared with other work, the run least
+// disturbed by it.
+struct Best {
+    double seconds = 1e300;
+    double Add(double s) {
+        seconds = std::min(seconds, s);
+        return s;
+    }
+};
+
+void ReportAgainstBare(benchmark::State& state, const Best& op, const Best& bare) {
+    state.counters["best_ms"] = op.seconds * 1000;
+    state.counters["bare_best_ms"] = bare.seconds * 1000;
+    state.counters["ratio_to_bare"] = op.seconds / bare.seconds;
+}
+
+std::wstring DbPath(const std::string& name) { return platform::Utf8ToWide((gDir / name).string()); }
+
+void FreshDb(const std::wstring& path) {
+    std::filesystem::remove(platform::WideToUtf8(path));
+    NuvGlobalUpgrade::CreateDatabase(path);
+}
+
+const PatchFileList& Catalogue(size_t n) {
+    static std::map<size_t, PatchFileList> catalogues;
+    auto& list = catalogues[n];
+    if (list.empty()) list = patchdbbench::GenerateCatalogue(n);
+    return list;
+}
+
+// A database holding the catalogue of n records, made once.
+std::wstring FilledDb(size_t n) {
+    const std::wstring path = DbPath("filled-" + std::to_string(n) + ".db");
+    if (!std::filesystem::exists(platform::WideToUtf8(path))) {
+        FreshDb(path);
+        patchdb::AddNewPath2DB(path, Catalogue(n));
+    }
+    return path;
+}
+
+sqlite3* OpenRaw(const std::wstring& path) {
+    sqlite3* db = nullptr;
+    sqlite3_open(platform::WideToUtf8(path).c_str(), &db);
+    return db;
+}
+
+size_t ResidentBytes() {
+    long pages = 0, resident = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<size_t>(resident) * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// The same prepared INSERT bound with text already in the database's encoding, in one transaction.
+double BareInsertLoop(const PatchFileList& records) {
+    struct Row {
+        std::string url, kbid, name, date, os, office;
+    };
+    std::vector<Row> rows;
+    rows.reserve(records.size());
+    for (const auto& r : records)
+        rows.push_back({platform::WideToAnsi(r->DownURL), platform::WideToAnsi(r->KB->KBID),
+                        platform::WideToAnsi(r->KB->Name), platform::WideToAnsi(r->KB->Pubdate),
+                        platform::WideToAnsi(r->OSName), platform::WideToAnsi(r->OffiName)});
+    const std::wstring path = DbPath("bare-insert.db");
+    FreshDb(path);
+    auto start = Clock::now();
+    sqlite3* db = OpenRaw(path);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO HostSysLeakScanInfo (Bulletin_url, KBID, Name, Issueddate, Severity, OSName, "
+                       "OSSpID, Category, State, OffiName, Size) VALUES( ?, ?, ?, ?, ?, ?, ?, ?, ?, ? , ? ); ",
+                       -1, &stmt, nullptr);
+    sqlite3_exec(db, "begin transaction", nullptr, nullptr, nullptr);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const auto& row = rows[i];
+        const auto& r = *records[i];
+        sqlite3_bind_text(stmt, 1, row.url.data(), static_cast<int>(row.url.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt, 2, row.kbid.data(), static_cast<int>(row.kbid.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt, 3, row.name.data(), static_cast<int>(row.name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt, 4, row.date.data(), static_cast<int>(row.date.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(stmt, 5, r.KB->Severity);
+        sqlite3_bind_text(stmt, 6, row.os.data(), static_cast<int>(row.os.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(stmt, 7, 0);
+        sqlite3_bind_int(stmt, 8, static_cast<int>(r.Category));
+        sqlite3_bind_int(stmt, 9, static_cast<int>(r.State.load()));
+        sqlite3_bind_text(stmt, 10, row.office.data(), static_cast<int>(row.office.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(stmt, 11, r.Size);
+        sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+    }
+    sqlite3_exec(db, "commit transaction", nullptr, nullptr, nullptr);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return Since(start);
+}
+
+// A step loop reading the columns the load reads, touching every byte of the text.
+double BareSelectLoop(const std::wstring& path) {
+    auto start = Clock::now();
+    sqlite3* db = OpenRaw(path);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT KBID, Issueddate, OSName,OffiName, OSSpID, Severity, Bulletin_url, State, Category, "
+                       "Name, Size FROM HostSysLeakScanInfo",
+                       -1, &stmt, nullptr);
+    size_t checksum = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int text : {0, 1, 2, 3, 6, 9}) {
+            const unsigned char* s = sqlite3_column_text(stmt, text);
+            int bytes = sqlite3_column_bytes(stmt, text);
+            for (int i = 0; i < bytes; ++i) checksum += s[i];
+        }
+        for (int number : {4, 5, 7, 8}) checksum += static_cast<size_t>(sqlite3_column_int(stmt, number));
+        checksum += static_cast<size_t>(sqlite3_column_int64(stmt, 10));
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    benchmark::DoNotOptimize(checksum);
+    return Since(start);
+}
+
+void BM_AddNewPath2DB(benchmark::State& state) {
+    const PatchFileList& records = Catalogue(gRecords);
+    const std::wstring path = DbPath("add.db");
+    Best op, bare;
+    for (auto _ : state) {
+        FreshDb(path);
+        auto start = Clock::now();
+        if (patchdb::AddNewPath2DB(path, records) != 0) state.SkipWithError("AddNewPath2DB failed");
+        state.SetIterationTime(op.Add(Since(start)));
+        bare.Add(BareInsertLoop(records));
+    }
+    state.counters["records"] = static_cast<double>(records.size());
+    ReportAgainstBare(state, op, bare);
+}
+
+void BM_GetPatchListFromLocalDB(benchmark::State& state) {
+    const std::wstring path = FilledDb(gRecords);
+    auto& list = patchdb::PatchList();
+    // The first load of a program start: every page of the list is new to the process.
+    // This also gives the memory the loaded list occupies.
+    list.clear();
+    malloc_trim(0);
+    size_t before = ResidentBytes();
+    auto coldStart = Clock::now();
+    patchdb::GetPatchListFromLocalDB(path);
+    const double cold = Since(coldStart);
+    size_t after = ResidentBytes();
+    const size_t loaded = list.size();
+    const double coldBare = BareSelectLoop(path);
+
+    Best op, bare;
+    for (auto _ : state) {
+        list.clear();
+        auto start = Clock::now();
+        if (patchdb::GetPatchListFromLocalDB(path) != 0) state.SkipWithError("GetPatchListFromLocalDB failed");
+        state.SetIterationTime(op.Add(Since(start)));
+        bare.Add(BareSelectLoop(path));
+    }
+    state.counters["records"] = static_cast<double>(loaded);
+    ReportAgainstBare(state, op, bare);
+    state.counters["rss_bytes_per_record"] = static_cast<double>(after - before) / static_cast<double>(loaded);
+    state.counters["cold_ms"] = cold * 1000;
+    state.counters["cold_ratio"] = cold / coldBare;
+    list.clear();
+}
+
+// PatchList as the catalogue of n records, owned by the list (copies of the generated ones).
+void LoadList(size_t n) {
+    auto& list = patchdb::PatchList();
+    list.clear();
+    patchdb::GetPatchListFromLocalDB(FilledDb(n));
+}
+
+void BM_SetSmartFlag(benchmark::State& state) {
+    const size_t n = static_cast<size_t>(state.range(0));
+    const std::wstring path = FilledDb(n);
+    LoadList(n);
+    const auto urls = patchdbbench::GenerateRequestedUrls(patchdb::PatchList(), gSmartUrls);
+    Best op;
+    for (auto _ : state) {
+        for (auto& record : patchdb::PatchList()) record->Category &= ~kCategoryRequested;
+        sqlite3* db = OpenRaw(path);
+        sqlite3_exec(db, "UPDATE HostSysLeakScanInfo SET Category = Category & ~4; DELETE FROM UnknownSysLeakScanInfo",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        auto start = Clock::now();
+        if (patchdb::SetSmartFlag(path, urls) != 0) state.SkipWithError("SetSmartFlag failed");
+        state.SetIterationTime(op.Add(Since(start)));
+    }
+    gSeconds["SetSmartFlag/" + std::to_string(n)] = op.seconds;
+    state.counters["best_ms"] = op.seconds * 1000;
+    state.counters["records"] = static_cast<double>(n);
+    state.counters["urls"] = static_cast<double>(urls.size());
+    patchdb::PatchList().clear();
+}
+
+void BM_GetFilteredView(benchmark::State& state) {
+    const size_t n = static_cast<size_t>(state.range(0));
+    LoadList(n);
+    patchdb::FilterCriteria criteria;
+    criteria.FilterScope = 0;  // every record goes through every test
+    criteria.FilterOsMask = 0x0010 | 0x0020 | 0x0400;
+    criteria.FilterDateFrom = L"2010-01-01";
+    criteria.FilterDateTo = L"2020-12-31";
+    criteria.FilterKeyword = L"kb2";
+    patchdb::SetFilterCriteria(criteria);
+    Best op;
+    size_t shown = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        shown = patchdb::GetFilteredView().size();
+        state.SetIterationTime(op.Add(Since(start)));
+    }
+    gSeconds["GetFilteredView/" + std::to_string(n)] = op.seconds;
+    state.counters["best_ms"] = op.seconds * 1000;
+    state.counters["records"] = static_cast<double>(n);
+    state.counters["shown"] = static_cast<double>(shown);
+    patchdb::PatchList().clear();
+}
+
+void RegisterAll() {
+    const auto n = static_cast<int64_t>(gRecords);
+    benchmark::RegisterBenchmark("AddNewPath2DB", BM_AddNewPath2DB)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("GetPatchListFromLocalDB", BM_GetPatchListFromLocalDB)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("SetSmartFlag", BM_SetSmartFlag)
+        ->Arg(n)
+        ->Arg(2 * n)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("GetFilteredView", BM_GetFilteredView)
+        ->Arg(n)
+        ->Arg(2 * n)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
+void PrintScaling(const std::string& name) {
+    auto one = gSeconds.find(name + "/" + std::to_string(gRecords));
+    auto two = gSeconds.find(name + "/" + std::to_string(2 * gRecords));
+    if (one != gSeconds.end() && two != gSeconds.end() && one->second > 0)
+        std::printf("%s: %zu -> %zu records takes %.2fx the time\n", name.c_str(), gRecords, 2 * gRecords,
+                    two->second / one->second);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--records=", 10) == 0)
+            gRecords = std::stoul(argv[i] + 10);
+        else if (std::strncmp(argv[i], "--smart-urls=", 13) == 0)
+            gSmartUrls = std::stoul(argv[i] + 13);
+        else
+            rest.push_back(argv[i]);
+    }
+    char pattern[] = "/tmp/patchdb-bench-XXXXXX";
+    if (!mkdtemp(pattern)) return 1;
+    gDir = pattern;
+    // The program folder decides Config.INI (absent: usetrans 1) and the log (not started).
+    NuvGlobalConfig::Instance().Initialize(platform::Utf8ToWide((gDir / "patchdesk").string()));
+
+    // The steady state of a long-running program: memory one iteration frees serves the
+    // next instead of going back to the kernel and faulting in again. The first load of
+    // a start, with its page faults, is measured apart (cold_ms).
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+
+    int restCount = static_cast<int>(rest.size());
+    benchmark::Initialize(&restCount, rest.data());
+    RegisterAll();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintScaling("SetSmartFlag");
+    PrintScaling("GetFilteredView");
+    std::filesystem::remove_all(gDir);
+    return 0;
+}
