@@ -3,9 +3,11 @@
 
 #include <zlib.h>
 
+#include "container_writer.h"
 #include "index_writer.h"
 #include "library/chunk_container.h"
 #include "platform/files.h"
+#include "support/process.h"
 #include "sync_fixture.h"
 #include "zlib_deflate.h"
 
@@ -34,13 +36,14 @@ TEST_F(SyncTest, CurrentFilesAreNotFetchedAgain) {
     EXPECT_FALSE(platform::PathExists(tmp.wpath() + L"app/PatchData/indexfenu.dat"));
     EXPECT_TRUE(platform::PathExists(tmp.wpath() + L"app/PatchData/fenu/system.dat"));
     EXPECT_EQ(ReadFile(tmp / "app/system.dat"), ReadFile(tmp / "app/PatchData/fenu/system.dat"));
-    const int requests = server.RequestCount();  // index, list and two data files
-    EXPECT_EQ(requests, 4);
+    // The server counts a request after answering it: wait for the count to settle.
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return server.RequestCount() == 4; }));  // index, list, two data files
+    const int requests = server.RequestCount();
 
     NuvPatchLibraryLogic second;
     ASSERT_TRUE(second.UpdateLibraryFiles(kNames));
     EXPECT_FALSE(second.DataFileUpdated());
-    EXPECT_EQ(server.RequestCount(), requests + 2);  // index and list only
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return server.RequestCount() == requests + 2; }));  // index and list only
 }
 
 TEST_F(SyncTest, FileListRules) {
