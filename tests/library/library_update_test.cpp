@@ -106,3 +106,32 @@ TEST_F(SyncTest, NamesFromTheServerStayInTheirFolders) {
     }
     EXPECT_NE(Log().find("]Refused unsafe name from the update server: "), std::string::npos);
 }
+
+TEST_F(SyncTest, AChangedFileIsRefreshedAndABrokenIndexKeepsTheOldFiles) {
+    Publish({"http://x/1.msu"});
+    ASSERT_TRUE(logic.UpdateLibraryFiles(kNames));
+    const std::string office = ReadFile(tmp / "app/office.dat");
+
+    // The library changes one file: only that one is fetched again.
+    Publish({"http://x/1.msu", "http://x/2.msu"});
+    NuvPatchLibraryLogic second;
+    const int before = server.RequestCount();
+    ASSERT_TRUE(second.UpdateLibraryFiles(kNames));
+    EXPECT_TRUE(second.DataFileUpdated());
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return server.RequestCount() == before + 3; }));  // index, list, system.dat
+    const std::string system = ReadFile(tmp / "app/system.dat");
+    EXPECT_EQ(system, patchlib::BuildDataFile(CatalogueXml({"http://x/1.msu", "http://x/2.msu"}), 0x5A));
+    EXPECT_EQ(ReadFile(tmp / "app/office.dat"), office);
+
+    // A chunk whose CRC does not match: the index decodes to nothing and the installed
+    // files stay as they are.
+    Publish({"http://x/3.msu"});
+    std::string container = ReadFile(tmp / "server/indexfenu.dat");
+    const uint32_t first = library::ReadLe32(container.data() + 70);
+    container[first + 12] ^= 0x55;
+    WriteFile(tmp / "server/indexfenu.dat", container);
+    NuvPatchLibraryLogic third;
+    EXPECT_FALSE(third.UpdateLibraryFiles(kNames));
+    EXPECT_EQ(ReadFile(tmp / "app/system.dat"), system);
+    EXPECT_EQ(ReadFile(tmp / "app/PatchData/indexfenu.txt"), "");
+}
