@@ -1,0 +1,62 @@
+#include "skin/skins/bk_image_skin.h"
+
+#include "skin/gfx/dc.h"
+#include "skin/skins/bk_image_pools.h"
+#include "skin/style/bk_value_parse.h"
+
+namespace skin {
+
+AttrResult CBkImageSkin::SetAttribute(const std::string& n, const std::string& v, bool loading) {
+    if (CBkSkinBase::SetAttribute(n, v, loading) != AttrResult::Unknown) return AttrResult::Ok;
+    if (n == "src") src_ = ParseInt(v);
+    else if (n == "mode") {
+        if (v == "none") mode_ = BkBitmapMode::None;
+        else if (v == "mask") mode_ = BkBitmapMode::Mask;
+        else if (v == "alpha") mode_ = BkBitmapMode::Alpha;
+        else return AttrResult::Unknown;
+    }
+    else if (n == "maskcolor") maskColor_ = ParseColor(v);
+    else if (n == "subwidth") subWidth_ = ParseInt(v);
+    else if (n == "stretch-x") stretchX_ = ParseInt(v);
+    else if (n == "stretch-y") stretchY_ = ParseInt(v);
+    else return AttrResult::Unknown;
+    return AttrResult::Ok;
+}
+
+bool CBkImageSkin::Prepare() {
+    if (!bitmap_.isNull()) return true;
+    if (const QImage* bmp = BkBmpPool::Instance().Get(src_)) bitmap_ = *bmp;
+    return !bitmap_.isNull();
+}
+
+void CBkImageSkin::Blit(Dc& dc, const Rect& dst, const Rect& src, bool halftone) const {
+    switch (mode_) {
+        case BkBitmapMode::None: dc.StretchBlt(dst, bitmap_, src, halftone); break;
+        case BkBitmapMode::Mask: dc.TransparentBlt(dst, bitmap_, src, maskColor_); break;
+        case BkBitmapMode::Alpha:
+            if (bitmap_.hasAlphaChannel()) dc.AlphaBlend(dst, bitmap_, src, 255, true);
+            break;
+    }
+}
+
+void CBkImageSkin::Draw(Dc& dc, const Rect& rect, int state) {
+    if (bitmap_.isNull()) return;
+    const int h = bitmap_.height();
+    const bool whole = state == -1 || subWidth_ == 0;
+    const Rect src = Rect::FromXywh(whole ? 0 : state * subWidth_, 0, whole ? bitmap_.width() : subWidth_, h);
+    if (stretchX_ && stretchY_) {
+        if (mode_ == BkBitmapMode::Alpha) return;
+        Blit(dc, Rect::FromXywh(rect.left, rect.top, stretchX_, stretchY_), src, true);
+        return;
+    }
+    // Without a strip only the whole picture (state -1) is drawn.
+    if (subWidth_ == 0 && state != -1) return;
+    Blit(dc, Rect::FromXywh(rect.left, rect.top, src.Width(), h), src, false);
+}
+
+Size CBkImageSkin::GetSize() const {
+    if (stretchX_ && stretchY_) return {stretchX_, stretchY_};
+    return {ImageWidth(), bitmap_.height()};
+}
+
+}  // namespace skin
