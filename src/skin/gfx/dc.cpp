@@ -120,15 +120,11 @@ static QPen ToQPen(const Pen& pen) {
 
 void Dc::DrawLine(int x1, int y1, int x2, int y2, const Pen& pen) {
     if (x1 == x2 && y1 == y2) return;
-    // GDI leaves out the last pixel: stop one step short along the major direction.
-    int dx = x2 - x1, dy = y2 - y1;
-    int steps = std::max(std::abs(dx), std::abs(dy));
-    double ex = x1 + dx * double(steps - 1) / steps;
-    double ey = y1 + dy * double(steps - 1) / steps;
     painter_.save();
     painter_.setRenderHint(QPainter::Antialiasing, false);
+    // A flat cap leaves out the end point, as GDI's LineTo does.
     painter_.setPen(ToQPen(pen));
-    painter_.drawLine(QPointF(x1, y1), QPointF(ex, ey));
+    painter_.drawLine(QPoint(x1, y1), QPoint(x2, y2));
     painter_.restore();
 }
 

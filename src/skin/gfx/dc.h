@@ -52,7 +52,7 @@ public:
 
     // --- GDI state --------------------------------------------------------------------
     HFont SelectFont(HFont font);  // answers the previous font; null selects the stock font
-    HFont CurrentFont() const { return font_; }
+    HFont CurrentFont() const { return font_ ? font_ : StockFont(); }
     COLORREF SetTextColor(COLORREF color);
     COLORREF GetTextColor() const { return textColor_; }
     COLORREF SetBkColor(COLORREF color);
