@@ -217,12 +217,16 @@ TEST_F(SkinPaint, ExtraPictureOperations) {
         p->DrawTiled(dc, {0, 0, 9, 3});       // two whole tiles of 4 × 2
         p->DrawPartGray(dc, {0, 4, 2, 6}, {0, 0, 2, 2});
         p->DrawMirrored(dc, {0, 8, 4, 10});
+        p->DrawPartWithAttributes(dc, {6, 4, 8, 6}, {2, 0, 4, 2}, {255, true});
+        p->DrawPartAlpha(dc, {8, 8, 10, 10}, {0, 0, 2, 2}, 0);
     }
     EXPECT_EQ(img.pixel(4, 0), qRgb(255, 0, 0));
     EXPECT_EQ(img.pixel(8, 0), qRgb(255, 255, 255)) << "whole tiles only";
     EXPECT_EQ(img.pixel(1, 2), qRgb(255, 255, 255));
     EXPECT_EQ(img.pixel(0, 4), qRgb(76, 76, 76)) << "gray = 30% of red";
     EXPECT_EQ(img.pixel(0, 8), qRgb(0, 0, 255)) << "mirrored";
+    EXPECT_EQ(img.pixel(6, 4), qRgb(28, 28, 28)) << "gray through the attributes: 11% of blue";
+    EXPECT_EQ(img.pixel(8, 8), qRgb(255, 255, 255)) << "alpha 0 draws nothing";
 }
 
 }  // namespace

@@ -21,3 +21,18 @@ QImage MakeGrayImage(const QImage& source) {
 }
 
 }  // namespace skin
+
+namespace skin {
+
+QImage MakeColorKeyed(const QImage& source, uint32_t key) {
+    QImage img = source.convertToFormat(QImage::Format_ARGB32);
+    const QRgb keyRgb = qRgb(key & 0xFF, (key >> 8) & 0xFF, (key >> 16) & 0xFF) & 0xFFFFFF;
+    for (int y = 0; y < img.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            line[x] = (line[x] & 0xFFFFFF) == keyRgb ? 0 : (line[x] | 0xFF000000);
+    }
+    return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+}  // namespace skin

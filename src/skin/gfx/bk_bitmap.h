@@ -1,6 +1,8 @@
 #pragma once
 // CBkBitmap: a 32-bit, premultiplied, top-down image — the form every picture of the skin
 // is turned into once, so that later draws are plain alpha blends.
+#include <cstdint>
+
 #include <QImage>
 
 namespace skin {
@@ -22,6 +24,8 @@ private:
     QImage image_;
 };
 
+// A copy with every pixel of the key color transparent and all others opaque, premultiplied.
+QImage MakeColorKeyed(const QImage& source, uint32_t keyColorRef);
 // The gray copy of a picture: gray = (30 red + 59 green + 11 blue) / 100, alpha kept.
 QImage MakeGrayImage(const QImage& source);
 

@@ -2,6 +2,8 @@
 
 #include <QLinearGradient>
 
+#include "skin/gfx/bk_bitmap.h"
+
 namespace skin {
 
 Dc::Dc(QImage& target) : painter_(&target), width_(target.width()), height_(target.height()) {}
@@ -170,14 +172,7 @@ void Dc::StretchBlt(const Rect& dst, const QImage& src, const Rect& srcRect, boo
 
 void Dc::TransparentBlt(const Rect& dst, const QImage& src, const Rect& srcRect, COLORREF key) {
     if (dst.IsEmpty() || srcRect.IsEmpty() || src.isNull()) return;
-    QImage part = src.copy(srcRect.ToQRect()).convertToFormat(QImage::Format_ARGB32);
-    QRgb keyRgb = qRgb(GetRValue(key), GetGValue(key), GetBValue(key));
-    for (int y = 0; y < part.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(part.scanLine(y));
-        for (int x = 0; x < part.width(); ++x)
-            line[x] = (line[x] & 0xFFFFFF) == (keyRgb & 0xFFFFFF) ? 0 : (line[x] | 0xFF000000);
-    }
-    painter_.drawImage(dst.ToQRect(), part);
+    painter_.drawImage(dst.ToQRect(), MakeColorKeyed(src.copy(srcRect.ToQRect()), key));
 }
 
 void Dc::AlphaBlend(const Rect& dst, const QImage& src, const Rect& srcRect, int constAlpha,

@@ -26,13 +26,14 @@ AttrResult CBkImageSkin::SetAttribute(const std::string& n, const std::string& v
 bool CBkImageSkin::Prepare() {
     if (!bitmap_.isNull()) return true;
     if (const QImage* bmp = BkBmpPool::Instance().Get(src_)) bitmap_ = *bmp;
+    if (!bitmap_.isNull() && mode_ == BkBitmapMode::Mask) keyed_ = MakeColorKeyed(bitmap_, maskColor_);
     return !bitmap_.isNull();
 }
 
 void CBkImageSkin::Blit(Dc& dc, const Rect& dst, const Rect& src, bool halftone) const {
     switch (mode_) {
         case BkBitmapMode::None: dc.StretchBlt(dst, bitmap_, src, halftone); break;
-        case BkBitmapMode::Mask: dc.TransparentBlt(dst, bitmap_, src, maskColor_); break;
+        case BkBitmapMode::Mask: dc.AlphaBlend(dst, keyed_, src, 255, true); break;
         case BkBitmapMode::Alpha:
             if (bitmap_.hasAlphaChannel()) dc.AlphaBlend(dst, bitmap_, src, 255, true);
             break;

@@ -31,6 +31,7 @@ protected:
     int stretchX_ = 0;
     int stretchY_ = 0;
     QImage bitmap_;
+    QImage keyed_;  // "mask" mode: the bitmap with its mask color made transparent, made once
 };
 
 }  // namespace skin

@@ -81,6 +81,17 @@ void CBkPictureSkin::DrawPng(Dc& dc, const Rect& rect, int state, int alpha) con
         Piece(dc, Rect::FromXywh(rect.left, rect.bottom - mb, w, mb), Rect::FromXywh(sx, H - mb, w, mb), alpha);
 }
 
+const QImage& CBkPictureSkin::GrayImage() {
+    if (gray_.isNull()) gray_ = MakeGrayImage(bitmap_.Image());
+    return gray_;
+}
+
+void CBkPictureSkin::DrawPartWithAttributes(Dc& dc, const Rect& dst, const Rect& src,
+                                            const BkImageAttributes& attributes) {
+    if (bitmap_.IsNull()) return;
+    dc.DrawImage(dst, attributes.gray ? GrayImage() : bitmap_.Image(), src, attributes.alpha);
+}
+
 void CBkPictureSkin::DrawPartOnGraphics(Dc& dc, const Rect& dst, const Rect& src) {
     if (!bitmap_.IsNull()) dc.DrawImage(dst, bitmap_.Image(), src, 255);
 }
@@ -107,9 +118,7 @@ void CBkPictureSkin::DrawTiled(Dc& dc, const Rect& rect) {
 }
 
 void CBkPictureSkin::DrawPartGray(Dc& dc, const Rect& dst, const Rect& src) {
-    if (bitmap_.IsNull()) return;
-    if (gray_.isNull()) gray_ = MakeGrayImage(bitmap_.Image());
-    dc.DrawImage(dst, gray_, src, 255);
+    if (!bitmap_.IsNull()) dc.DrawImage(dst, GrayImage(), src, 255);
 }
 
 void CBkPictureSkin::DrawMirrored(Dc& dc, const Rect& rect) {

@@ -13,6 +13,7 @@ class CBkPictureSkin : public CBkSkinBase {
 public:
     AttrResult SetAttribute(const std::string& name, const std::string& value, bool loading) override;
     void Draw(Dc& dc, const Rect& rect, int state) override;
+    void DrawPartWithAttributes(Dc& dc, const Rect& dst, const Rect& src, const BkImageAttributes& attributes) override;
     void DrawPartOnGraphics(Dc& dc, const Rect& dst, const Rect& src) override;
     void DrawPointsMapped(Dc& dc, const QPointF* points3, const Rect& src) override;
     void DrawPartAlpha(Dc& dc, const Rect& dst, const Rect& src, int alpha) override;
@@ -43,6 +44,8 @@ protected:
     CBkBitmap bitmap_;
 
 private:
+    const QImage& GrayImage();
+
     QImage gray_;
     QImage mirrored_;
 };

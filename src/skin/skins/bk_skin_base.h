@@ -10,10 +10,18 @@ namespace skin {
 
 class Dc;
 
+// What GDI+ image attributes the framework uses: a constant alpha and a gray rendering.
+struct BkImageAttributes {
+    int alpha = 255;
+    bool gray = false;
+};
+
 class CBkSkinBase : public CBkObject {
 public:
     // The main operation: the skin in `state` (element state bits or an image index; -1 = whole picture).
     virtual void Draw(Dc&, const Rect&, int /*state*/) {}
+    // A source rect of the picture stretched into the destination through image attributes.
+    virtual void DrawPartWithAttributes(Dc&, const Rect& /*dst*/, const Rect& /*src*/, const BkImageAttributes&) {}
     // A source rect of the picture stretched into the destination with its own alpha.
     virtual void DrawPartOnGraphics(Dc&, const Rect& /*dst*/, const Rect& /*src*/) {}
     // The source rect mapped onto the parallelogram p0 (top-left), p1 (top-right), p2 (bottom-left).
