@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -167,6 +168,31 @@ bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
     if (ok) ok = rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) unlink(temp.c_str());
     return ok;
+}
+
+std::vector<std::wstring> ListFileNamesRecursive(const std::wstring& dir) {
+    std::vector<std::wstring> names;
+    if (dir.empty()) return names;
+    std::vector<std::string> pending = {PathToNative(WithTrailingSlash(dir))};
+    while (!pending.empty()) {
+        std::string folder = std::move(pending.back());
+        pending.pop_back();
+        DIR* d = opendir(folder.c_str());
+        if (!d) continue;
+        while (dirent* e = readdir(d)) {
+            if (e->d_name[0] == '.') continue;
+            std::string full = folder + e->d_name;
+            struct stat st;
+            if (stat(full.c_str(), &st) != 0) continue;
+            if (S_ISDIR(st.st_mode)) {
+                pending.push_back(full + "/");
+            } else {
+                names.push_back(Utf8ToWide(e->d_name));
+            }
+        }
+        closedir(d);
+    }
+    return names;
 }
 
 std::wstring WithTrailingSlash(const std::wstring& path) {

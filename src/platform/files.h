@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -37,6 +38,10 @@ bool MoveFileNoReplace(const std::wstring& src, const std::wstring& dst);
 std::optional<std::string> ReadWholeFile(const std::wstring& path);
 // Writes through a temporary file and a rename, so a reader never sees half a file.
 bool WriteWholeFile(const std::wstring& path, const std::string& bytes);
+
+// Names (without folders) of the files in `dir` and, recursively, in its sub-folders;
+// entries whose name begins with "." are skipped. A missing folder gives none.
+std::vector<std::wstring> ListFileNamesRecursive(const std::wstring& dir);
 
 // Appends "/" when the path does not end with one (an empty path stays empty).
 std::wstring WithTrailingSlash(const std::wstring& path);

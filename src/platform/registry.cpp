@@ -129,17 +129,17 @@ bool RegKey::SetRaw(const std::wstring& name, const std::wstring& data) const {
     if (!file) return false;
     auto range = FindKey(*file, path_);
     if (!range) return false;
-    const std::wstring line = (name.empty() ? L"@" : Quote(name)) + L"=" + data;
-    size_t insertAt = range->end;
+    auto lineFor = [&data](const std::wstring& n) { return (n.empty() ? L"@" : Quote(n)) + L"=" + data; };
     for (size_t i = range->begin; i < range->end; ++i) {
         auto v = ValueOf(file->lines[i].text);
         if (v && EqualsNoCase(v->name, name)) {
-            file->lines[i] = {line, {}};
+            file->lines[i] = {lineFor(v->name), {}};  // the file's spelling of the name stays
             return SaveTextLines(*file, file_path);
         }
     }
+    size_t insertAt = range->end;
     while (insertAt > range->begin && Trim(file->lines[insertAt - 1].text).empty()) --insertAt;
-    file->lines.insert(file->lines.begin() + static_cast<std::ptrdiff_t>(insertAt), TextLine{line, {}});
+    file->lines.insert(file->lines.begin() + static_cast<std::ptrdiff_t>(insertAt), TextLine{lineFor(name), {}});
     return SaveTextLines(*file, file_path);
 }
 

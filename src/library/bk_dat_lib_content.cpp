@@ -1,0 +1,79 @@
+#include "library/bk_dat_lib_content.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/files.h"
+
+namespace {
+
+uint32_t ReadLe32(const unsigned char* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+bool ReadExactAt(int fd, char* out, size_t size, off_t offset) {
+    size_t got = 0;
+    while (got < size) {
+        ssize_t n = pread(fd, out + got, size - got, offset + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        got += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void WriteLe32(unsigned char* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+struct Fd {
+    int fd;
+    ~Fd() {
+        if (fd >= 0) close(fd);
+    }
+};
+
+}  // namespace
+
+bool BkDatLibContent::Load(const std::wstring& path, BkDatLibContent& content) {
+    content.body_.clear();
+    Fd file{open(platform::PathToNative(path).c_str(), O_RDONLY | O_CLOEXEC)};
+    if (file.fd < 0) return false;
+    struct stat st;
+    if (fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const uint64_t fileSize = static_cast<uint64_t>(st.st_size);
+    if (fileSize < kHeaderSize) return false;
+    if (!ReadExactAt(file.fd, reinterpret_cast<char*>(content.header_), kHeaderSize, 0)) return false;
+    const unsigned char* h = content.header_;
+    if (ReadLe32(h) != kMagic) return false;
+    const uint64_t totalSize = ReadLe32(h + 24);
+    const uint64_t bodyOffset = ReadLe32(h + 36);
+    const uint64_t bodyLength = ReadLe32(h + 40);
+    if (totalSize != fileSize || bodyOffset > fileSize || bodyOffset + bodyLength > fileSize) return false;
+
+    std::vector<char> body(bodyLength + 1, '\0');
+    if (!ReadExactAt(file.fd, body.data(), bodyLength, static_cast<off_t>(bodyOffset))) return false;
+    if (ReadLe32(h + 44) != 1) return false;
+    const char key = static_cast<char>(h[48]);
+    for (uint64_t i = 0; i < bodyLength; ++i) body[i] ^= key;
+    content.body_ = std::move(body);
+    return true;
+}
+
+std::string BkDatLibContent::Encode(const std::string& body, unsigned char key) {
+    unsigned char header[kHeaderSize] = {};
+    WriteLe32(header, kMagic);
+    WriteLe32(header + 24, static_cast<uint32_t>(kHeaderSize + body.size()));
+    WriteLe32(header + 36, static_cast<uint32_t>(kHeaderSize));
+    WriteLe32(header + 40, static_cast<uint32_t>(body.size()));
+    WriteLe32(header + 44, 1);
+    header[48] = key;
+    std::string out(reinterpret_cast<char*>(header), kHeaderSize);
+    out.reserve(kHeaderSize + body.size());
+    for (char c : body) out.push_back(static_cast<char>(c ^ static_cast<char>(key)));
+    return out;
+}

@@ -1,0 +1,14 @@
+#pragma once
+// Where the center's database is reached and the password used when the center's own
+// configuration names none. Each is a setting in Config.INI [Center] ("MysqlHost",
+// "MysqlPort", "MysqlPassword"); the defaults are the center's shipped values. The
+// password may be stored in the protected form of the user data protection.
+#include <string>
+
+struct CenterDbSettings {
+    std::string host;
+    unsigned port = 0;
+    std::string defaultPassword;
+};
+
+CenterDbSettings ReadCenterDbSettings(const std::wstring& configIniPath);
