@@ -80,6 +80,16 @@ TEST_F(ResourceLoader, SecondFolderAndExtraSourceOrder) {
                                                            "resolved against what came before";
 }
 
+TEST_F(ResourceLoader, ResourceModuleComesBeforeTheProgram) {
+    loader.SetResourceModule(QStringLiteral(":/skinres"));
+    loader.SetProgramRoot(QStringLiteral(":/no-such-root"));
+    EXPECT_TRUE(loader.LoadResource(101, "xml", false)) << "found in the module";
+    EXPECT_EQ(loader.LoadAllResources(60002, "xml").size(), 1u);
+    loader.SetResourceModule(QString());
+    EXPECT_FALSE(loader.LoadResource(101, "xml", false));
+    loader.SetProgramRoot(QStringLiteral(":/skinres"));
+}
+
 TEST_F(ResourceLoader, PicturesFromTheFolderDecodeOnceAndFailuresRetry) {
     EXPECT_EQ(BkPngPool::Instance().Get(501), nullptr);
     PutPicture(501, "png", skintest::SolidImage(3, 2, Qt::red));

@@ -22,6 +22,8 @@ using namespace skin;
 static void ResetTables() {
     BkResourceLoader::Instance().SetFirstFolder(L"");
     BkResourceLoader::Instance().SetSecondFolder(L"");
+    BkResourceLoader::Instance().SetResourceModule(QString());
+    BkResourceLoader::Instance().SetProgramRoot(QStringLiteral(":/skinres"));
     BkPngPool::Instance().Clear();
     BkJpgPool::Instance().Clear();
     BkBmpPool::Instance().Clear();

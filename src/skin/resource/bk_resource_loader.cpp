@@ -22,19 +22,28 @@ std::optional<std::string> BkResourceLoader::ReadFolderResource(const std::wstri
     return bytes;
 }
 
-std::optional<std::string> BkResourceLoader::ReadProgramResource(int id, std::string_view kind) const {
+std::optional<std::string> BkResourceLoader::ReadQtResource(const QString& root, int id, std::string_view kind) {
+    if (root.isEmpty()) return std::nullopt;
     // Resource type names compare without regard to case; the files are named in lower case.
-    QString name = programRoot_ + u'/' + QString::number(id) + u'.' +
-                   QString::fromStdString(platform::ToLower(kind));
+    QString name = root + u'/' + QString::number(id) + u'.' + QString::fromStdString(platform::ToLower(kind));
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     QByteArray data = file.readAll();
     return std::string(data.constData(), static_cast<size_t>(data.size()));
 }
 
-std::vector<int> BkResourceLoader::ProgramIds(int id) const {
-    if (idOffset_ == 0) return {id};
-    return {id + idOffset_, id};
+std::vector<std::string> BkResourceLoader::BuiltInCopies(int id, std::string_view kind, bool firstOnly) const {
+    std::vector<std::string> copies;
+    const int ids[] = {id + idOffset_, id};
+    for (const QString* root : {&moduleRoot_, &programRoot_}) {
+        for (size_t i = idOffset_ == 0 ? 1 : 0; i < 2; ++i) {
+            if (auto r = ReadQtResource(*root, ids[i], kind)) {
+                copies.push_back(std::move(*r));
+                if (firstOnly) return copies;
+            }
+        }
+    }
+    return copies;
 }
 
 std::optional<std::string> BkResourceLoader::LoadResource(int id, std::string_view kind,
@@ -45,10 +54,9 @@ std::optional<std::string> BkResourceLoader::LoadResource(int id, std::string_vi
     }
     if (auto r = ReadFolderResource(firstFolder_, id, kind)) return r;
     if (auto r = ReadFolderResource(secondFolder_, id, kind)) return r;
-    for (int rid : ProgramIds(id)) {
-        if (auto r = ReadProgramResource(rid, kind)) return r;
-    }
-    return std::nullopt;
+    auto builtIn = BuiltInCopies(id, kind, true);
+    if (builtIn.empty()) return std::nullopt;
+    return std::move(builtIn.front());
 }
 
 std::vector<std::string> BkResourceLoader::LoadAllResources(int id, std::string_view kind) const {
@@ -59,9 +67,7 @@ std::vector<std::string> BkResourceLoader::LoadAllResources(int id, std::string_
     }
     if (auto r = ReadFolderResource(firstFolder_, id, kind)) all.push_back(std::move(*r));
     if (auto r = ReadFolderResource(secondFolder_, id, kind)) all.push_back(std::move(*r));
-    for (int rid : ProgramIds(id)) {
-        if (auto r = ReadProgramResource(rid, kind)) all.push_back(std::move(*r));
-    }
+    for (std::string& copy : BuiltInCopies(id, kind, false)) all.push_back(std::move(copy));
     return all;
 }
 

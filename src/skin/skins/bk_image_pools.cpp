@@ -50,8 +50,7 @@ const QImage* BkBmpPool::Get(int id) {
     }
     tryBytes(BkResourceLoader::ReadFolderResource(loader.FirstFolder(), id, "bmp"));
     tryBytes(BkResourceLoader::ReadFolderResource(loader.SecondFolder(), id, "bmp"));
-    if (image.isNull() && loader.IdOffset() != 0) tryBytes(loader.ReadProgramResource(id + loader.IdOffset(), "bmp"));
-    tryBytes(loader.ReadProgramResource(id, "bmp"));
+    for (std::string& copy : loader.BuiltInCopies(id, "bmp", false)) tryBytes(copy);
     if (image.isNull()) return nullptr;
     return &bitmaps_.emplace(id, std::move(image)).first->second;
 }
