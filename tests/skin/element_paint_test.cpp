@@ -158,6 +158,28 @@ TEST_F(ElementPaint, ShadowAndGdiplusText) {
     EXPECT_EQ(maxAlpha, 254) << "alphatxt 255 is drawn with 254";
 }
 
+TEST_F(ElementPaint, GdiplusTextFollowsTheExtendedFormat) {
+    LoadStyles(R"(<style><class name="right" gdiplus="1" crtext="000000" textmode="0" textmodeex="0a"/>
+                         <class name="centre" gdiplus="1" crtext="000000" textmode="25"/></style>)");
+    auto root = BuildTree(R"(<dlg pos="0,0,-0,-0"><text class="right" pos="0,0,200,40">MM</text>
+                              <text class="centre" pos="0,40,200,80">MM</text></dlg>)", 200, 80);
+    QImage img = Render(*root, 200, 80);
+    auto cols = [&](int top, int bottom) {
+        int l = 200, r = -1;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < 200; ++x)
+                if (!Near(img.pixel(x, y), Qt::white, 40)) l = std::min(l, x), r = std::max(r, x);
+        return std::pair{l, r};
+    };
+    auto [rl, rr] = cols(0, 40);
+    EXPECT_GT(rl, 150) << "far (right) alignment";
+    EXPECT_GT(InkRows(img, {0, 0, 200, 40}).second, 30) << "far (bottom) alignment";
+    auto [cl, cr] = cols(40, 80);
+    EXPECT_NEAR((cl + cr) / 2, 100, 4) << "DT_CENTER centres GDI+ text";
+    auto rows = InkRows(img, {0, 40, 200, 80});
+    EXPECT_NEAR((rows.first + rows.second) / 2, 60, 6) << "DT_VCENTER centres it vertically";
+}
+
 TEST_F(ElementPaint, PaintContextRestoresExactlyWhatChanged) {
     LoadStyles(R"(<style><class name="s" crtext="ff0000" skin="x"/></style>)");
     auto root = BuildTree(R"(<dlg pos="0,0,-0,-0"><text id="1" class="s" pos="0,0,10,10">a</text>

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -91,6 +92,24 @@ TEST(HandleMap, NeverZeroNeverReused) {
         EXPECT_EQ(BkHandleMap::Instance().Lookup(last), nullptr) << "deleted elements look up to nothing";
     }
     EXPECT_EQ(seen.size(), 10000u);
+}
+
+TEST(HandleMap, UniqueAcrossThreads) {
+    // Host windows may build trees on different threads; the map is their one shared structure.
+    std::vector<std::vector<BkElementHandle>> perThread(4);
+    std::vector<std::thread> threads;
+    for (auto& handles : perThread)
+        threads.emplace_back([&handles] {
+            for (int i = 0; i < 2000; ++i) {
+                CBkDialog e;
+                handles.push_back(e.Handle());
+            }
+        });
+    for (auto& t : threads) t.join();
+    std::set<BkElementHandle> all;
+    for (auto& handles : perThread) all.insert(handles.begin(), handles.end());
+    EXPECT_EQ(all.size(), 8000u);
+    EXPECT_EQ(all.count(0), 0u);
 }
 
 TEST_F(ElementTree, LoadingFactoryCreatorAndFindById) {
