@@ -75,6 +75,24 @@ void SkinTest::PutPicture(int id, const char* kind, const QImage& image) const {
     ASSERT_TRUE(image.save(QString::fromStdString(path), format, 100)) << path;
 }
 
+void SkinTest::PutBmp32(int id, const QImage& image) const {
+    QImage img = image.convertToFormat(QImage::Format_ARGB32);
+    const uint32_t pixels = static_cast<uint32_t>(img.width() * img.height() * 4);
+    std::string b;
+    auto u16 = [&b](uint32_t v) { b.push_back(char(v & 0xFF)), b.push_back(char((v >> 8) & 0xFF)); };
+    auto u32 = [&u16](uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
+    b += "BM";
+    u32(54 + pixels), u32(0), u32(54);
+    u32(40), u32(static_cast<uint32_t>(img.width())), u32(static_cast<uint32_t>(img.height())), u16(1), u16(32);
+    u32(0), u32(pixels), u32(2835), u32(2835), u32(0), u32(0);
+    for (int y = img.height() - 1; y >= 0; --y)  // bottom-up
+        for (int x = 0; x < img.width(); ++x) {
+            QRgb p = img.pixel(x, y);
+            b += char(qBlue(p)), b += char(qGreen(p)), b += char(qRed(p)), b += char(qAlpha(p));
+        }
+    testsupport::WriteFile(oem_ / (std::to_string(id) + ".bmp"), b);
+}
+
 QImage SolidImage(int w, int h, QColor color, QImage::Format format) {
     QImage img(w, h, format);
     img.fill(color);

@@ -31,6 +31,9 @@ protected:
     // Writes a picture as "<folder>/<id>.<kind>" in the test's first (OEM) folder.
     void PutPicture(int id, const char* kind, const QImage& image) const;
 
+    // Writes a 32-bit bitmap file (alpha in the fourth byte) as "<folder>/<id>.bmp".
+    void PutBmp32(int id, const QImage& image) const;
+
     testsupport::TempDir oem_;
 };
 

@@ -163,6 +163,21 @@ TEST_F(SkinPaint, ImageListModesAndHorizontalExtend) {
     EXPECT_EQ(BkSkinRegistry::Instance().Get("hz")->GetSize(), (Size{0, 4}));
 }
 
+TEST_F(SkinPaint, ImageListAlphaBlendsOnly32BitBitmaps) {
+    PutBmp32(81, skintest::StripImage(2, 2, {QColor(255, 0, 0, 128), QColor(0, 0, 255, 255)}));
+    PutPicture(82, "bmp", skintest::SolidImage(4, 2, Qt::red, QImage::Format_RGB888));
+    LoadSkins(R"(<skins><imglst name="a32" src="81" subwidth="2" mode="alpha"/>
+                        <imglst name="a24" src="82" subwidth="2" mode="alpha"/>
+                        <imglst name="copy32" src="81" subwidth="2"/></skins>)");
+    QImage half = Draw("a32", {0, 0, 2, 2}, 0, 2, 2, Qt::black);
+    EXPECT_TRUE(Near(half.pixel(0, 0), QColor(128, 0, 0), 2)) << Hex(half.pixel(0, 0));
+    EXPECT_EQ(Draw("a32", {0, 0, 2, 2}, 1, 2, 2, Qt::black).pixel(1, 1), qRgb(0, 0, 255));
+    EXPECT_EQ(Draw("a24", {0, 0, 2, 2}, 0, 2, 2, Qt::black).pixel(0, 0), qRgb(0, 0, 0))
+        << "a bitmap without alpha draws nothing in alpha mode";
+    EXPECT_EQ(Draw("copy32", {0, 0, 2, 2}, 0, 2, 2, Qt::black).pixel(0, 0), qRgb(255, 0, 0))
+        << "a plain copy shows the colors whatever the alpha byte";
+}
+
 TEST_F(SkinPaint, NormalSkinsPreferTheFileAndTakeTheirAlpha) {
     testsupport::TempDir program;
     BkSkinPool::Instance().SetProgramFolder(program.wpath());

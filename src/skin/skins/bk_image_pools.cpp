@@ -1,6 +1,7 @@
 #include "skin/skins/bk_image_pools.h"
 
 #include "platform/files.h"
+#include "skin/gfx/bmp_decode.h"
 #include "skin/resource/bk_resource_loader.h"
 
 namespace skin {
@@ -41,16 +42,21 @@ const QImage* BkBmpPool::Get(int id) {
     if (it != bitmaps_.end()) return &it->second;
     const BkResourceLoader& loader = BkResourceLoader::Instance();
     QImage image;
-    auto tryBytes = [&](const std::optional<std::string>& bytes) {
-        if (image.isNull() && bytes) image = DecodePicture(*bytes);
+    auto tryBytes = [&image](const std::string& bytes) {
+        if (image.isNull()) image = DecodeBmp(bytes);
     };
     if (IBkExtraResource* extra = loader.ExtraSource()) {
         std::string bytes;
         if (extra->FetchOwn("bmp", id, bytes) || extra->FetchCommon("bmp", id, bytes)) tryBytes(bytes);
     }
-    tryBytes(BkResourceLoader::ReadFolderResource(loader.FirstFolder(), id, "bmp"));
-    tryBytes(BkResourceLoader::ReadFolderResource(loader.SecondFolder(), id, "bmp"));
-    for (std::string& copy : loader.BuiltInCopies(id, "bmp", false)) tryBytes(copy);
+    for (const std::wstring* folder : {&loader.FirstFolder(), &loader.SecondFolder()}) {
+        if (image.isNull()) {
+            if (auto bytes = BkResourceLoader::ReadFolderResource(*folder, id, "bmp")) tryBytes(*bytes);
+        }
+    }
+    if (image.isNull()) {
+        for (const std::string& copy : loader.BuiltInCopies(id, "bmp", false)) tryBytes(copy);
+    }
     if (image.isNull()) return nullptr;
     return &bitmaps_.emplace(id, std::move(image)).first->second;
 }

@@ -31,7 +31,7 @@ struct BkJpgPool {
     static BkPicturePool& Instance();
 };
 
-// Bitmaps by id: extra source, "<folder>/<id>.bmp" in the first and second folder, then
+// Bitmaps by id (32-bit ones keep their alpha byte): extra source, "<folder>/<id>.bmp" in the first and second folder, then
 // the program's own resources.
 class BkBmpPool {
 public:

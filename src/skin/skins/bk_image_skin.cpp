@@ -27,6 +27,9 @@ bool CBkImageSkin::Prepare() {
     if (!bitmap_.isNull()) return true;
     if (const QImage* bmp = BkBmpPool::Instance().Get(src_)) bitmap_ = *bmp;
     if (!bitmap_.isNull() && mode_ == BkBitmapMode::Mask) keyed_ = MakeColorKeyed(bitmap_, maskColor_);
+    // A plain copy shows the colors; the alpha byte of a 32-bit bitmap (often zero) must not
+    // make them vanish in the back buffer.
+    if (mode_ == BkBitmapMode::None && bitmap_.hasAlphaChannel()) bitmap_ = bitmap_.convertToFormat(QImage::Format_RGB32);
     return !bitmap_.isNull();
 }
 
