@@ -145,6 +145,7 @@ TEST_F(SkinPaint, ImageListModesAndHorizontalExtend) {
                         <imglst name="alpha" src="80" subwidth="4" mode="alpha" stretch-x="8" stretch-y="8"/>
                         <imglst name="stretched" src="80" subwidth="4" stretch-x="8" stretch-y="8"/>
                         <imglst name="whole" src="80"/>
+                        <imglst name="stretchwhole" src="80" stretch-x="6" stretch-y="2"/>
                         <imghorzex name="hz" src="80" subwidth="4" left="1"/></skins>)");
     EXPECT_EQ(Draw("masked", {0, 0, 4, 4}, 1, 4, 4).pixel(1, 1), qRgb(255, 255, 255)) << "mask color left out";
     EXPECT_EQ(Draw("masked", {0, 0, 4, 4}, 2, 4, 4).pixel(1, 1), qRgb(0, 0, 255));
@@ -156,6 +157,9 @@ TEST_F(SkinPaint, ImageListModesAndHorizontalExtend) {
     EXPECT_EQ(Draw("whole", {0, 0, 12, 4}, -1, 12, 4).pixel(9, 1), qRgb(0, 0, 255)) << "state -1: the whole bitmap";
     EXPECT_EQ(Draw("whole", {0, 0, 12, 4}, 0, 12, 4).pixel(1, 1), qRgb(255, 255, 255))
         << "no strip and a real state: nothing";
+    EXPECT_EQ(Draw("stretchwhole", {0, 0, 6, 2}, -1, 6, 2).pixel(5, 1), qRgb(0, 0, 255)) << "whole strip squeezed";
+    EXPECT_EQ(Draw("stretchwhole", {0, 0, 6, 2}, 0, 6, 2).pixel(0, 0), qRgb(255, 255, 255))
+        << "no slice width: a real state draws nothing";
     QImage hz = Draw("hz", {0, 0, 30, 4}, BkStatePushDown, 30, 4);
     EXPECT_EQ(hz.pixel(0, 0), qRgb(0, 0, 255)) << "pressed → image 2";
     EXPECT_EQ(hz.pixel(15, 0), qRgb(0, 0, 255));

@@ -46,14 +46,13 @@ void CBkImageSkin::Blit(Dc& dc, const Rect& dst, const Rect& src, bool halftone)
 void CBkImageSkin::Draw(Dc& dc, const Rect& rect, int state) {
     if (bitmap_.isNull()) return;
     const int h = bitmap_.height();
-    const bool whole = state == -1 || subWidth_ == 0;
-    const Rect src = Rect::FromXywh(whole ? 0 : state * subWidth_, 0, whole ? bitmap_.width() : subWidth_, h);
+    // State -1 takes the whole bitmap, any other state its slice of the strip.
+    const Rect src = state == -1 ? Rect{0, 0, bitmap_.width(), h} : Rect::FromXywh(state * subWidth_, 0, subWidth_, h);
     if (stretchX_ && stretchY_) {
         if (mode_ == BkBitmapMode::Alpha) return;
         Blit(dc, Rect::FromXywh(rect.left, rect.top, stretchX_, stretchY_), src, true);
         return;
     }
-    // Without a strip only the whole picture (state -1) is drawn.
     if (subWidth_ == 0 && state != -1) return;
     Blit(dc, Rect::FromXywh(rect.left, rect.top, src.Width(), h), src, false);
 }
