@@ -1,0 +1,256 @@
+#include "skin/element/bk_window.h"
+
+#include <tinyxml.h>
+
+#include "platform/text.h"
+#include "skin/element/bk_handle_map.h"
+#include "skin/element/bk_panel.h"
+#include "skin/skins/bk_skin_registry.h"
+#include "skin/style/bk_font_pool.h"
+#include "skin/style/bk_string.h"
+#include "skin/style/bk_style_pool.h"
+#include "skin/style/bk_value_parse.h"
+#include "skin/style/element_paint.h"
+
+namespace skin {
+
+CBkWindow::CBkWindow() : handle_(BkHandleMap::Instance().Register(this)) {}
+
+CBkWindow::~CBkWindow() { BkHandleMap::Instance().Unregister(handle_); }
+
+CBkWindow* CBkWindow::Parent() const { return parent_ ? BkHandleMap::Instance().Lookup(parent_) : nullptr; }
+
+const BkStyle& CBkWindow::Style() const { return BkStylePool::Instance().Get(class_); }
+
+bool CBkWindow::LoadFromXml(const TiXmlElement* xml) {
+    if (!xml) return false;
+    const char* text = xml->GetText();
+    innerText_ = ReplaceStringReferences(platform::Utf8ToWide(text ? text : ""));
+    posFlags_ = 0;
+    ApplyAttributes(xml);
+    AfterAttributes();
+    if (const char* show = xml->Attribute("show")) {
+        if (ParseInt(show) == 0)
+            state_ |= BkStateInvisible;
+        else
+            state_ &= ~static_cast<uint32_t>(BkStateInvisible);
+    }
+    if (pos_.count != 2 && pos_.count != 4) LoadSizeAttributes(xml);
+    return true;
+}
+
+void CBkWindow::LoadSizeAttributes(const TiXmlElement* xml) {
+    auto mode = [](const char* value, int& fixed, uint32_t fixedBit, uint32_t autoBit, uint32_t fullBit) {
+        std::string_view v = value ? value : "";
+        if (v == "full") return fullBit;
+        int n = ParseInt(v);
+        if (n > 0) {
+            fixed = n;
+            return fixedBit;
+        }
+        return autoBit;
+    };
+    uint32_t w = mode(xml->Attribute("width"), fixedWidth_, BkPosWidthFixed, BkPosWidthAuto, BkPosWidthFull);
+    uint32_t h = mode(xml->Attribute("height"), fixedHeight_, BkPosHeightFixed, BkPosHeightAuto, BkPosHeightFull);
+    posFlags_ = (posFlags_ & ~static_cast<uint32_t>(BkPosWidthMask | BkPosHeightMask)) | w | h;
+    if (w == BkPosWidthAuto || h == BkPosHeightAuto) {
+        Size size;
+        SendElementMessage(WM_NCCALCSIZE, 0, reinterpret_cast<LPARAM>(&size));
+        if (w == BkPosWidthAuto) rect_.right = size.cx;
+        if (h == BkPosHeightAuto) rect_.bottom = size.cy;
+    }
+    const char* fl = xml->Attribute("float");
+    posFlags_ |= (fl && ParseInt(fl) != 0) ? BkPosFloat : BkPosNotFloat;
+}
+
+AttrResult CBkWindow::SetAttribute(const std::string& n, const std::string& v, bool loading) {
+    if (CBkObject::SetAttribute(n, v, loading) != AttrResult::Unknown) return AttrResult::Ok;
+    if (n == "class") {
+        class_ = v;
+        return AttrResult::Ok;
+    }
+    if (n == "id") id_ = ParseInt(v);
+    else if (n == "alphatxt") {
+        textAlpha_ = ParseInt(v);
+        return AttrResult::Ok;
+    }
+    else if (n == "crbg") crBg_ = ParseColor(v);
+    else if (n == "crtext") crText_ = ParseColor(v);
+    else if (n == "font") font_ = BkFontPool::Instance().Get(ParseFontCode(v));
+    else if (n == "href") href_ = platform::Utf8ToWide(v);
+    else if (n == "tip") tip_ = ReplaceStringReferences(platform::Utf8ToWide(v));
+    else if (n == "valign" || n == "align") {
+        static const std::pair<const char*, uint32_t> kV[] = {
+            {"top", BkAlignTop}, {"middle", BkAlignMiddle}, {"bottom", BkAlignBottom}};
+        static const std::pair<const char*, uint32_t> kH[] = {
+            {"left", BkAlignLeft}, {"center", BkAlignCenter}, {"right", BkAlignRight}};
+        bool vertical = n == "valign";
+        for (const auto& [word, bits] : vertical ? kV : kH) {
+            if (v == word) {
+                (vertical ? valign_ : align_) = bits;
+                return AttrResult::Ok;
+            }
+        }
+        return AttrResult::Unknown;
+    }
+    else if (n == "pos") {
+        if (!ParsePos(v, pos_)) return AttrResult::Changed;
+        if (pos_.count == 2 || pos_.count == 4)
+            posFlags_ = (posFlags_ & ~static_cast<uint32_t>(BkPosWidthMask | BkPosHeightMask)) | BkPosWidthAuto |
+                        BkPosHeightAuto;
+        if (!loading) {
+            if (auto* parent = dynamic_cast<CBkContainerWnd*>(Parent()); parent && parent->HasChildren())
+                parent->PlaceChild(this);
+        }
+    }
+    else if (n == "transparent") transparent_ = ParseInt(v);
+    else if (n == "headacceptlbtndownmsg") headerPress_ = ParseInt(v);
+    else if (n == "notify") notify_ = ParseInt(v);
+    else if (n == "forceupdatestyle") {
+        forceStyle_ = ParseInt(v);
+        return AttrResult::Ok;
+    }
+    else if (n == "autofixtextrect") {
+        fixTextRect_ = ParseInt(v);
+        return AttrResult::Ok;
+    }
+    else return AttrResult::Unknown;
+    return AttrResult::Changed;
+}
+
+void CBkWindow::OnHostNotice(int, WPARAM, LPARAM) {}
+
+void CBkWindow::ApplyCursor() {
+    if (host_) host_->SetCursor(Style().cursor);
+}
+
+uint32_t CBkWindow::ChangeState(uint32_t add, uint32_t remove) {
+    uint32_t old = state_;
+    state_ = (state_ | add) & ~remove;
+    return old;
+}
+
+bool CBkWindow::IsShownDeep() const {
+    for (const CBkWindow* e = this; e; e = e->Parent())
+        if (e->state_ & BkStateInvisible) return false;
+    return true;
+}
+
+bool CBkWindow::IsDisabledDeep() const {
+    for (const CBkWindow* e = this; e; e = e->Parent())
+        if (e->state_ & BkStateDisabled) return true;
+    return false;
+}
+
+BkElementHandle CBkWindow::ElementAtPoint(int x, int y, int) { return rect_.Contains(x, y) ? handle_ : 0; }
+
+bool CBkWindow::RepaintsOnStateChange() const {
+    const BkStyle& style = Style();
+    if (!style.skin.empty()) {
+        const CBkSkinBase* skin = BkSkinRegistry::Instance().Get(style.skin);
+        if (skin && !skin->IgnoresState()) return true;
+    }
+    return style.crHoverText != CLR_INVALID || style.hoverFont || style.crBgHover != CLR_INVALID;
+}
+
+bool CBkWindow::PaintIfDirty(Dc& dc, const QRegion* region) {
+    if (region && !region->intersects(rect_.ToQRect())) return false;
+    PaintBackground(dc);
+    SendElementMessage(WM_PAINT, reinterpret_cast<WPARAM>(&dc));
+    return true;
+}
+
+void CBkWindow::PaintBackground(Dc& dc) { PaintElementBackground(dc, *this); }
+
+void CBkWindow::ShowWalk(bool, bool) {}
+
+bool CBkWindow::HandleMessage(IBkHost*, unsigned message, WPARAM wp, LPARAM lp, LRESULT& result) {
+    result = 0;
+    switch (message) {
+        case WM_CREATE: result = OnCreate(); break;
+        case WM_DESTROY: OnDestroy(); break;
+        case WM_PAINT: OnPaint(*reinterpret_cast<Dc*>(wp)); break;
+        case WM_SHOWWINDOW: OnShowWindow(wp != 0); break;
+        case WM_WINDOWPOSCHANGED: OnWindowPosChanged(*reinterpret_cast<const WindowPos*>(lp)); break;
+        case WM_NCCALCSIZE: OnNcCalcSize(wp != 0, *reinterpret_cast<Size*>(lp)); break;
+        case WM_MOUSEMOVE: OnMouseMove(wp, PointFromParam(lp)); break;
+        case WM_LBUTTONDOWN: OnLButtonDown(wp, PointFromParam(lp)); break;
+        case WM_LBUTTONUP: OnLButtonUp(wp, PointFromParam(lp)); break;
+        case WM_MOUSELEAVE: OnMouseLeave(); break;
+        default: return false;
+    }
+    handled_ = 1;
+    return true;
+}
+
+LRESULT CBkWindow::SendElementMessage(unsigned message, WPARAM wp, LPARAM lp) {
+    handled_ = 0;
+    LRESULT result = 0;
+    HandleMessage(nullptr, message, wp, lp, result);
+    return result;
+}
+
+void CBkWindow::OnPaint(Dc& dc) { DrawElementText(dc, *this, innerText_); }
+
+void CBkWindow::OnShowWindow(bool show) {
+    if (show)
+        state_ &= ~static_cast<uint32_t>(BkStateInvisible);
+    else
+        state_ |= BkStateInvisible;
+}
+
+void CBkWindow::OnWindowPosChanged(const WindowPos& pos) {
+    rect_ = rect_.Offset(pos.x - rect_.left, pos.y - rect_.top);
+    Size size{pos.cx, pos.cy};
+    SendElementMessage(WM_NCCALCSIZE, 1, reinterpret_cast<LPARAM>(&size));
+    rect_ = {pos.x, pos.y, pos.x + size.cx, pos.y + size.cy};
+    if (posFlags_ & BkPosWidthFull) rect_.right = std::max(rect_.left, pos.x + pos.cx);
+    else if (posFlags_ & BkPosWidthFixed) rect_.right = rect_.left + fixedWidth_;
+    if (posFlags_ & BkPosHeightFull) rect_.bottom = std::max(rect_.top, pos.y + pos.cy);
+    else if (posFlags_ & BkPosHeightFixed) rect_.bottom = rect_.top + fixedHeight_;
+}
+
+void CBkWindow::OnNcCalcSize(bool areaOffered, Size& size) {
+    if (pos_.count == 4) {
+        int x1 = ResolvePosItem(pos_.items[0], 0, size.cx), x2 = ResolvePosItem(pos_.items[2], 0, size.cx);
+        int y1 = ResolvePosItem(pos_.items[1], 0, size.cy), y2 = ResolvePosItem(pos_.items[3], 0, size.cy);
+        size = {x2 - x1, y2 - y1};
+        return;
+    }
+    size = MeasureElementText(*this, areaOffered, size);
+}
+
+void CBkWindow::SendElementMouse(int event) {
+    if (!host_) return;
+    BkNotify nm;
+    nm.hwndFrom = host_;
+    nm.idFrom = host_->ControlId();
+    nm.code = BkNotifyElementMouse;
+    nm.handle = handle_;
+    nm.elementId = id_;
+    nm.name = "wnd";
+    nm.event = event;
+    host_->Notify(nm.idFrom, nm);
+}
+
+void CBkWindow::OnMouseMove(WPARAM, Point) {
+    if (notify_ & 1) SendElementMouse(BkElementMouseMove);
+}
+
+void CBkWindow::OnMouseLeave() {
+    if (notify_ & 2) SendElementMouse(BkElementMouseLeave);
+}
+
+void CBkWindow::RequestRepaint(const Rect& rect) {
+    if (!IsShownDeep() || !host_ || !host_->IsWindow()) return;
+    BkNotify nm;
+    nm.hwndFrom = nullptr;
+    nm.idFrom = id_;
+    nm.code = BkNotifyInvalidateRect;
+    nm.handle = handle_;
+    nm.elementId = id_;
+    nm.rect = rect;
+    host_->Notify(id_, nm);
+}
+
+}  // namespace skin
