@@ -1,6 +1,8 @@
 // The publisher's command line as an administrator meets it.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <cstdlib>
 
 #include "support/process.h"
@@ -47,6 +49,53 @@ TEST(PatchlibCli, PacksAndUnpacksFilesWithClearErrors) {
         EXPECT_EQ(run(args), status) << (args.empty() ? "" : args[0]);
         EXPECT_NE(testsupport::ReadFile(dir / "out.log").find("patchlib: "), std::string::npos);
     }
+}
+
+TEST(PatchlibCli, PublishesCataloguesAndServesTheTree) {
+    testsupport::TempDir dir;
+    testsupport::WriteFile(dir / "cat/system.xml",
+                           "<?xml version=\"1.0\" encoding=\"UTF-8\"?><lib><Updates><u><KBID>1</KBID>"
+                           "<Name>补丁</Name></u></Updates></lib>");
+    testsupport::WriteFile(dir / "cat/notes.txt", "not a catalogue");
+    auto run = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), Program());
+        return testsupport::RunProgram(args, dir / "out.log");
+    };
+    ASSERT_EQ(run({"publish", "--data-key", "7f", "--p0", "v2/", dir / "cat", dir / "lib"}), 0)
+        << testsupport::ReadFile(dir / "out.log");
+    for (const char* f : {"lib/indexfenu.dat", "lib/v2/index.z", "lib/fenu/system.dat.z"})
+        EXPECT_FALSE(testsupport::ReadFile(dir / f).empty()) << f;
+
+    // The data file holds the catalogue in GBK, declared so, under the key byte.
+    ASSERT_EQ(run({"datafile", "--data-key", "0", dir / "cat/system.xml", dir / "system.dat"}), 0);
+    const std::string data = testsupport::ReadFile(dir / "system.dat");
+    EXPECT_EQ(data.substr(0, 4), "HLKB");
+    EXPECT_NE(data.find("encoding=\"GBK\""), std::string::npos);
+    EXPECT_NE(data.find("<Name>\xB2\xB9\xB6\xA1</Name>"), std::string::npos);
+
+    const std::pair<std::vector<std::string>, int> failures[] = {
+        {{"publish", "--data-key", "100", dir / "cat", dir / "o"}, 2},
+        {{"publish", "--p0", "../up/", dir / "cat", dir / "o"}, 1},
+        {{"publish", dir / "lib", dir / "o"}, 1},  // no .xml files there
+        {{"datafile", dir / "cat/system.xml"}, 2},
+        {{"serve", "--port", "x", dir / "lib"}, 2},
+        {{"serve", dir / "missing"}, 1},
+    };
+    for (const auto& [args, status] : failures) EXPECT_EQ(run(args), status) << args[0] << " " << args[1];
+
+    testsupport::Child server({Program(), "serve", "--port", "0", dir / "lib"}, dir / "serve.log");
+    std::string url;
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        const std::string log = testsupport::ReadFile(dir / "serve.log");
+        auto at = log.find(" at http://");
+        if (at == std::string::npos) return false;
+        url = log.substr(at + 4, log.find('\n', at) - at - 4);
+        return true;
+    }));
+    EXPECT_EQ(testsupport::RunProgram({"/usr/bin/curl", "-sSf", "-o", dir / "fetched", url + "v2/index.z"}), 0) << url;
+    EXPECT_EQ(testsupport::ReadFile(dir / "fetched"), testsupport::ReadFile(dir / "lib/v2/index.z"));
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.Wait(), 0);
 }
 
 }  // namespace

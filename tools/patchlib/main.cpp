@@ -184,6 +184,21 @@ bool ParseKeyByte(const std::string& v, unsigned char& key, int& status) {
     return true;
 }
 
+// Options of the commands that read catalogues: the data files' key byte and --ansi.
+bool TakeCatalogueOption(const std::vector<std::string>& args, size_t& i, unsigned char& key, bool& ansi, int& status) {
+    if (args[i] == "--ansi") {
+        ansi = true;
+        return true;
+    }
+    if (args[i] != "--data-key") return false;
+    if (i + 1 == args.size()) {
+        status = Usage("--data-key needs a value");
+        return true;
+    }
+    ParseKeyByte(args[++i], key, status);
+    return true;
+}
+
 int Layout(const std::vector<std::string>& args) {
     patchlib::LayoutOptions options;
     std::vector<std::string> folders;
@@ -226,11 +241,8 @@ int DataFile(const std::vector<std::string>& args) {
     std::vector<std::string> files;
     for (size_t i = 0; i < args.size(); ++i) {
         int status = 0;
-        if (args[i] == "--data-key") {
-            if (i + 1 == args.size()) return Usage("--data-key needs a value");
-            if (!ParseKeyByte(args[++i], key, status)) return status;
-        } else if (args[i] == "--ansi") {
-            ansi = true;
+        if (TakeCatalogueOption(args, i, key, ansi, status)) {
+            if (status) return status;
         } else if (args[i].rfind("--", 0) == 0) {
             return Usage("unknown option " + args[i]);
         } else {
@@ -252,11 +264,8 @@ int Publish(const std::vector<std::string>& args) {
         int status = 0;
         if (TakeLayoutOption(args, i, options, status)) {
             if (status) return status;
-        } else if (args[i] == "--data-key") {
-            if (i + 1 == args.size()) return Usage("--data-key needs a value");
-            if (!ParseKeyByte(args[++i], key, status)) return status;
-        } else if (args[i] == "--ansi") {
-            ansi = true;
+        } else if (TakeCatalogueOption(args, i, key, ansi, status)) {
+            if (status) return status;
         } else if (args[i].rfind("--", 0) == 0) {
             return Usage("unknown option " + args[i]);
         } else {

@@ -5,15 +5,21 @@
 
 namespace skin {
 
-AttrResult BkColor::SetAttribute(const std::string& n, const std::string& v, bool) {
+bool BkColorValues::SetColorAttribute(const std::string& n, const std::string& v) {
     if (n == "crbg") crBg = ParseColor(v);
     else if (n == "crbghover") crBgHover = ParseColor(v);
     else if (n == "crtext") crText = ParseColor(v);
     else if (n == "crhover") crHoverText = ParseColor(v);
     else if (n == "crdisabled") crDisabledText = ParseColor(v);
     else if (n == "crshadow") crShadow = ParseColor(v);
-    else if (n == "name") name = v;
-    else return AttrResult::Unknown;
+    else return false;
+    return true;
+}
+
+AttrResult BkColor::SetAttribute(const std::string& n, const std::string& v, bool) {
+    if (SetColorAttribute(n, v)) return AttrResult::Ok;
+    if (n != "name") return AttrResult::Unknown;
+    name = v;
     return AttrResult::Ok;
 }
 

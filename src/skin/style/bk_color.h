@@ -10,10 +10,10 @@
 
 namespace skin {
 
-class BkColor : public CBkObject {
-public:
-    const char* ElementName() const override { return "color"; }
-    AttrResult SetAttribute(const std::string& name, const std::string& value, bool loading) override;
+// The six colors a color set gives a style of the same name, with their attributes.
+struct BkColorValues {
+    // True when the attribute is one of the six colors.
+    bool SetColorAttribute(const std::string& name, const std::string& value);
 
     COLORREF crBg = CLR_INVALID;
     COLORREF crBgHover = CLR_INVALID;
@@ -21,6 +21,13 @@ public:
     COLORREF crHoverText = CLR_INVALID;
     COLORREF crDisabledText = Rgb(0xCC, 0xCC, 0xCC);
     COLORREF crShadow = Rgb(1, 1, 1);
+};
+
+class BkColor : public CBkObject, public BkColorValues {
+public:
+    const char* ElementName() const override { return "color"; }
+    AttrResult SetAttribute(const std::string& name, const std::string& value, bool loading) override;
+
     std::string name;
 };
 

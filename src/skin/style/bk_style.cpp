@@ -8,13 +8,8 @@ namespace skin {
 
 AttrResult BkStyle::SetAttribute(const std::string& n, const std::string& v, bool loading) {
     if (CBkObject::SetAttribute(n, v, loading) != AttrResult::Unknown) return AttrResult::Ok;
-    if (n == "crbg") crBg = ParseColor(v);
-    else if (n == "crbghover") crBgHover = ParseColor(v);
-    else if (n == "crtext") crText = ParseColor(v);
-    else if (n == "crhover") crHoverText = ParseColor(v);
-    else if (n == "crdisabled") crDisabledText = ParseColor(v);
-    else if (n == "crshadow") crShadow = ParseColor(v);
-    else if (n == "textmode") textFormat = ParseTextFormat(v);
+    if (SetColorAttribute(n, v)) return AttrResult::Ok;
+    if (n == "textmode") textFormat = ParseTextFormat(v);
     else if (n == "textmodeex") textFormatEx = ParseHex(v);
     else if (n == "font") font = BkFontPool::Instance().Get(ParseFontCode(v));
     else if (n == "hoverfont") hoverFont = BkFontPool::Instance().Get(ParseFontCode(v));
@@ -45,12 +40,7 @@ AttrResult BkStyle::SetAttribute(const std::string& n, const std::string& v, boo
 void BkStyle::AfterAttributes() {
     const BkColor* set = BkColorPool::Instance().Lookup(name);
     if (!set || name.empty()) return;
-    crBg = set->crBg;
-    crBgHover = set->crBgHover;
-    crText = set->crText;
-    crHoverText = set->crHoverText;
-    crDisabledText = set->crDisabledText;
-    crShadow = set->crShadow;
+    static_cast<BkColorValues&>(*this) = *set;
 }
 
 }  // namespace skin

@@ -7,6 +7,7 @@
 #include "skin/element/bk_object.h"
 #include "skin/gfx/bk_font.h"
 #include "skin/gfx/gdi_types.h"
+#include "skin/style/bk_color.h"
 
 namespace skin {
 
@@ -17,18 +18,13 @@ inline constexpr uint32_t BkTextExVCenter = 0x04;
 inline constexpr uint32_t BkTextExBottom = 0x08;
 inline constexpr uint32_t BkTextExLineLimit = 0x20;
 
-class BkStyle : public CBkObject {
+class BkStyle : public CBkObject, public BkColorValues {
 public:
     const char* ElementName() const override { return "style"; }
     AttrResult SetAttribute(const std::string& name, const std::string& value, bool loading) override;
     // Takes the six colors of the color set with the style's name, when there is one.
     void AfterAttributes() override;
 
-    COLORREF crBg = CLR_INVALID;
-    COLORREF crBgHover = CLR_INVALID;
-    COLORREF crText = CLR_INVALID;
-    COLORREF crHoverText = CLR_INVALID;
-    COLORREF crDisabledText = Rgb(0xCC, 0xCC, 0xCC);
     uint32_t textFormat = DT_SINGLELINE | DT_BOTTOM;
     HFont font = nullptr;
     HFont hoverFont = nullptr;
@@ -43,7 +39,6 @@ public:
     int gdiplusCalcText = 0;
     int yhResizeDisable = 0;
     int textRenderingHint = 0;
-    COLORREF crShadow = Rgb(1, 1, 1);
     int alphaBg = 255;
     int alphaText = 254;
     int bgGdiplus = 0;
