@@ -5,6 +5,7 @@
 #include "cli/cli_session.h"
 #include "cli/options.h"
 #include "cli/terminal.h"
+#include "download/net_settings.h"
 #include "download/nuv_patch_update_callback.h"
 #include "library/nuv_patch_library_logic.h"
 #include "library/sync_status_text.h"
@@ -89,6 +90,9 @@ int RunSyncCommand(int argc, char** argv) {
 
     CliSession session;
     auto& logic = NuvPatchLibraryLogic::Instance();
+    const NetSettings net = LoadNetSettings(NetSettingsPath());
+    ApplyCaBundleSetting(net);
+    logic.SetNetOptions(NetOptionsFromSettings(net));
     int result;
     {
         SyncReporter reporter(options.Has("quiet"));

@@ -1,0 +1,69 @@
+#include "download/net_settings.h"
+
+#include <cstdlib>
+
+#include "download/v_http_download.h"
+#include "platform/data_protection.h"
+#include "platform/ini.h"
+#include "platform/text.h"
+#include "shell/nuv_global_config.h"
+
+namespace {
+constexpr wchar_t kNet[] = L"Net";
+constexpr size_t kFieldChars = 64;  // 63 characters and the terminator
+
+std::string Field(const wchar_t* key, const std::wstring& path) {
+    return platform::WideToAnsi(platform::GetProfileString(kNet, key, L"", kFieldChars, path));
+}
+}  // namespace
+
+std::wstring NetSettingsPath() { return NuvGlobalConfig::Instance().ModuleDir() + L"setting.ini"; }
+
+NetSettings LoadNetSettings(const std::wstring& path) {
+    NetSettings s;
+    s.ProxyType = platform::GetProfileInt(kNet, L"ProxyType", 0, path);
+    s.ServerIP = Field(L"ServerIP", path);
+    s.Port = Field(L"Port", path);
+    s.Username = Field(L"Username", path);
+    // The protected form is longer than the field: read it whole.
+    const std::string stored = platform::WideToAnsi(platform::GetProfileString(kNet, L"Password", L"", 4096, path));
+    s.CaBundle = platform::WideToUtf8(platform::GetProfileString(kNet, L"CABundle", L"", 4096, path));
+    auto password = platform::UnprotectUserData(stored);
+    s.Password = password ? *password : stored;
+    if (s.Password.size() > kFieldChars - 1) s.Password.resize(kFieldChars - 1);
+    return s;
+}
+
+bool SaveNetSettings(const std::wstring& path, const NetSettings& s) {
+    std::string password;
+    if (!s.Password.empty()) {
+        auto protectedForm = platform::ProtectUserData(s.Password);
+        if (!protectedForm) return false;  // never store the password in clear
+        password = *protectedForm;
+    }
+    auto put = [&path](const wchar_t* key, const std::string& value) {
+        return platform::WriteProfileString(kNet, key, platform::AnsiToWide(value), path);
+    };
+    return put(L"ProxyType", std::to_string(s.ProxyType)) && put(L"ServerIP", s.ServerIP) && put(L"Port", s.Port) &&
+           put(L"Username", s.Username) && put(L"Password", password);
+}
+
+void ApplyCaBundleSetting(const NetSettings& settings) {
+    const char* env = std::getenv("PATCHDESK_CA_BUNDLE");
+    if (!settings.CaBundle.empty() && !(env && *env)) VHttpDownload::SetDefaultCaBundle(settings.CaBundle);
+}
+
+NuvNetOptions NetOptionsFromSettings(const NetSettings& s) {
+    NuvNetOptions options;
+    options.proxyType = s.ProxyType;
+    if (s.ProxyType != 0) {
+        options.proxyServer = s.ServerIP;
+        options.proxyPort = s.Port;
+        options.proxyUser = s.Username;
+        options.proxyPassword = s.Password;
+        options.useAuth = !s.Username.empty();
+    }
+    options.attempts = 1;
+    options.retryDelay = 0;
+    return options;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The network settings of setting.ini beside the program, section "Net": how downloads
+// reach the Internet. The settings dialog edits them; the window and patchdesk-cli read
+// them before they hand the network options to the logics.
+#include <string>
+
+#include "download/net_options.h"
+
+struct NetSettings {
+    int ProxyType = 0;       // 0 none, 1 "Http Proxy(Get)", 2 "Socks 5(secure)"
+    std::string ServerIP;    // ANSI text, at most 63 characters
+    std::string Port;
+    std::string Username;
+    std::string Password;    // in clear here; stored in the protected form
+    // "CABundle": a PEM file of the certificate authorities trusted for HTTPS (networks
+    // behind an inspecting proxy need their own); empty trusts the system's store.
+    std::string CaBundle;
+};
+
+// ModuleDir + "setting.ini".
+std::wstring NetSettingsPath();
+// Missing file or keys give the defaults. A stored password that is not in the protected
+// form is taken as written, so files of earlier versions stay readable.
+NetSettings LoadNetSettings(const std::wstring& path);
+bool SaveNetSettings(const std::wstring& path, const NetSettings& settings);
+// Trusts the settings' certificate authorities in every downloader made from now on
+// (unless PATCHDESK_CA_BUNDLE names a bundle already).
+void ApplyCaBundleSetting(const NetSettings& settings);
+// The record the logics take: no proxy details unless a proxy is chosen; authentication
+// when a user name is given.
+NuvNetOptions NetOptionsFromSettings(const NetSettings& settings);
