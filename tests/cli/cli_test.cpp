@@ -11,6 +11,7 @@
 #include "publisher.h"
 #include "support/process.h"
 #include "support/servers/http_server.h"
+#include "support/servers/proxies.h"
 #include "support/temp_dir.h"
 
 using testsupport::ReadFile;
@@ -122,6 +123,23 @@ TEST_F(Cli, SyncThenListWithFilters) {
     EXPECT_NE(out.find("Word fix"), std::string::npos);
     ASSERT_EQ(Run({"list", "--downloaded", "--format", "json"}, out), 0);
     EXPECT_EQ(out, "[]\n");
+}
+
+TEST_F(Cli, SyncGoesThroughTheConfiguredProxy) {
+    testservers::MicroSocks proxy;
+    ASSERT_TRUE(proxy.Start("patch", "desk42")) << proxy.error();
+    // A password in clear, as files of earlier versions hold it.
+    WriteFile(tmp / "app/setting.ini", "[Net]\r\nProxyType=2\r\nServerIP=127.0.0.1\r\nPort=" +
+                                           std::to_string(proxy.port()) + "\r\nUsername=patch\r\nPassword=wrong\r\n");
+    std::string out;
+    ASSERT_EQ(Run({"sync"}, out), 0) << out;
+    EXPECT_NE(out.find("本地库共 0 个补丁文件"), std::string::npos) << out;  // the proxy refused: no library
+    EXPECT_EQ(server.RequestCount(), 0);
+
+    WriteFile(tmp / "app/setting.ini", "[Net]\r\nProxyType=2\r\nServerIP=127.0.0.1\r\nPort=" +
+                                           std::to_string(proxy.port()) + "\r\nUsername=patch\r\nPassword=desk42\r\n");
+    ASSERT_EQ(Run({"sync"}, out), 0) << out;
+    EXPECT_NE(out.find("本地库共 4 个补丁文件"), std::string::npos) << out;
 }
 
 TEST_F(Cli, ErrorsAreClearAndExitNonZero) {
