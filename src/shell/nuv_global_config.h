@@ -23,7 +23,6 @@ public:
     const std::wstring& CenterDir() const { return centerDir_; }
     // The database file of the previous version, beside the program.
     std::wstring OldDbPath() const { return moduleDir_.empty() ? std::wstring() : moduleDir_ + L"patch.db"; }
-    std::wstring OemIniPath() const { return moduleDir_.empty() ? std::wstring() : moduleDir_ + L"oem.ini"; }
 
     int PatchSaveFlag() const { return patchSaveFlag_; }
     int PatchEnableFlag() const { return patchEnableFlag_; }
