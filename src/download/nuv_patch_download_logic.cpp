@@ -149,8 +149,9 @@ void NuvPatchDownloadLogic::DownloadMainHandler() {
         std::lock_guard<std::mutex> guard(queueLock_);
         if (!queue_.empty()) queue_.pop_front();
     }
-    if (INuvPatchUpdateCallback* callback = callback_) callback->OnDownloadNotify(kDownloadQueueEnded, nullptr, 0);
+    // Logged first, so the line is there once the window hears of the end.
     NUV_LOG(kTagMain, __LINE__, "End-----------------------------");
+    if (INuvPatchUpdateCallback* callback = callback_) callback->OnDownloadNotify(kDownloadQueueEnded, nullptr, 0);
 }
 
 bool NuvPatchDownloadLogic::Fetch(const std::string& tmpPath, std::string& url) {
