@@ -10,6 +10,7 @@
 #include "platform/text.h"
 #include "shell/log_writer.h"
 #include "shell/nuv_global_config.h"
+#include "shell/setting_store.h"
 
 namespace {
 constexpr char kTagMain[] = "NuvPatchDownloadLogic::DownloadMainHandler";
@@ -24,6 +25,12 @@ bool EndsWithTmp(const std::wstring& name) {
 NuvPatchDownloadLogic& NuvPatchDownloadLogic::Instance() {
     static NuvPatchDownloadLogic logic;
     return logic;
+}
+
+void NuvPatchDownloadLogic::RegisterNetOptionsReceiver() {
+    SettingStore::Instance().RegisterNetOptionsReceiver([](const std::any& value) {
+        if (const NuvNetOptions* options = NetOptionsFrom(value)) Instance().SetNetOptions(*options);
+    });
 }
 
 NuvPatchDownloadLogic::NuvPatchDownloadLogic() {

@@ -55,6 +55,9 @@ public:
 
     // Stored here, applied by the worker between two downloads.
     void SetNetOptions(const NuvNetOptions& options) { netOptions_.Store(options); }
+    // Makes the process-wide instance receive the options the window hands to the settings
+    // store (set kind 5). The program calls it once at start.
+    static void RegisterNetOptionsReceiver();
 
     // Deletes every "*.tmp" file of KbDir.
     void ClearTmpData();

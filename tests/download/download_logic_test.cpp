@@ -68,8 +68,9 @@ protected:
         return L"http://localhost:" + std::to_wstring(mirror_.port()) + Widen(path);
     }
     void RunQueue() {
+        const int ended = recorder_.CountDownload(kDownloadQueueEnded);
         ASSERT_TRUE(logic_.Start());
-        ASSERT_TRUE(recorder_.WaitDownload(kDownloadQueueEnded));
+        ASSERT_TRUE(recorder_.WaitDownload(kDownloadQueueEnded, ended + 1));
         EXPECT_TRUE(testsupport::WaitUntil([&] { return !logic_.Running(); }));
     }
 
