@@ -207,7 +207,7 @@ bool NuvPatchDownloadLogic::DownloadOne(const Task& task) {
         NUV_LOG(kTagMain, __LINE__, "rename failed!");
     }
     // Downloaded means the file is there under its name, whatever the rename did.
-    return platform::PathExists(destPath);
+    return platform::PathExists(destPath) && !platform::IsDirectory(destPath);
 }
 
 int NuvPatchDownloadLogic::OnDownloadEvent(int event, uintptr_t wparam, int lparam) {

@@ -177,18 +177,23 @@ TEST_F(DownloadLogic, ExistingDestinationIsKeptAndOnlyAFileThereCounts) {
     WriteFile(KbDir() + "kb10.msu", "earlier copy");
     // A link to nowhere: the rename fails and no file is there afterwards.
     std::filesystem::create_symlink(dir_ / "nowhere/kb11.msu", KbDir() + "kb11.msu");
+    std::filesystem::create_directories(KbDir() + "kb17.msu");  // a folder is no downloaded file either
     PatchFileRecord* existing = AddRecord(PrimaryUrl("/ok/kb10.msu"));
     PatchFileRecord* blocked = AddRecord(PrimaryUrl("/ok/kb11.msu"));
+    PatchFileRecord* folder = AddRecord(PrimaryUrl("/ok/kb17.msu"));
     logic_.AddTask(existing, 0);
     logic_.AddTask(blocked, 1);
+    logic_.AddTask(folder, 2);
     RunQueue();
 
     EXPECT_EQ(ReadFile(KbDir() + "kb10.msu"), "earlier copy");
     EXPECT_EQ(existing->State.load(), kStateDownloaded);
     EXPECT_EQ(DbState(existing->DownURL), "1");
-    EXPECT_EQ(blocked->State.load(), 0u);
-    EXPECT_EQ(DbState(blocked->DownURL), "0");
-    EXPECT_EQ(KbFiles(), (std::vector<std::string>{"kb10.msu", "kb11.msu"}));  // no ".tmp"
+    for (PatchFileRecord* r : {blocked, folder}) {
+        EXPECT_EQ(r->State.load(), 0u);
+        EXPECT_EQ(DbState(r->DownURL), "0");
+    }
+    EXPECT_EQ(KbFiles(), (std::vector<std::string>{"kb10.msu", "kb11.msu", "kb17.msu"}));  // no ".tmp"
     EXPECT_TRUE(LogHas("rename failed!"));
 }
 
