@@ -16,6 +16,7 @@
 
 #include "download/nuv_patch_download_logic.h"
 #include "download/nuv_patch_update_callback.h"
+#include "patchdb/cpp_sqlite3.h"
 #include "patchdb/nuv_global_upgrade.h"
 #include "patchdb/patch_list.h"
 #include "patchdb/patch_queries.h"
@@ -72,7 +73,12 @@ void BM_DownloadLogic(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         ClearFolder(kb);
+        // Each run flags files that are not flagged yet, in the database as well.
         for (auto& record : patchdb::PatchList()) record->State = 0;
+        CppSQLite3DB db;
+        db.Open(platform::WideToUtf8(config.LocalDbPath()));
+        db.ExecScript("UPDATE HostSysLeakScanInfo SET State = 0");
+        db.Close();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         for (auto& record : patchdb::PatchList()) logic.AddTask(record.get(), 0);
