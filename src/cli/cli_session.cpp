@@ -2,15 +2,45 @@
 
 #include <cstdio>
 
+#include "download/net_settings.h"
+#include "download/nuv_patch_download_logic.h"
+#include "download/nuv_patch_install_logic.h"
+#include "library/nuv_patch_library_logic.h"
+#include "patchdb/patch_list.h"
+#include "patchdb/patch_queries.h"
+#include "platform/files.h"
+#include "platform/text.h"
 #include "shell/log_writer.h"
 #include "shell/nuv_global_config.h"
 
 CliSession::CliSession() {
     NuvGlobalConfig::Instance().Initialize();
     LogWriter::Instance().Start(NuvGlobalConfig::Instance().ModuleDir() + L"Patchdesk.log");
+    NuvPatchInstallLogic::RegisterImportStep();
+    // The network settings the window would hand over: the proxy for both downloading
+    // logics and the certificate authorities for every downloader.
+    const NetSettings net = LoadNetSettings(NetSettingsPath());
+    ApplyCaBundleSetting(net);
+    const NuvNetOptions options = NetOptionsFromSettings(net);
+    NuvPatchLibraryLogic::Instance().SetNetOptions(options);
+    NuvPatchDownloadLogic::Instance().SetNetOptions(options);
 }
 
 CliSession::~CliSession() { LogWriter::Instance().Stop(); }
+
+bool LoadCatalogue(std::string& error) {
+    const std::wstring db = NuvGlobalConfig::Instance().LocalDbPath();
+    if (!platform::FileOpenable(db)) {
+        error = "no patch database at " + platform::WideToUtf8(db) + "; run 'patchdesk-cli sync' first";
+        return false;
+    }
+    patchdb::PatchList().clear();
+    if (patchdb::GetPatchListFromLocalDB(db) != 0) {
+        error = "cannot read the patch database " + platform::WideToUtf8(db) + " (see Patchdesk.log)";
+        return false;
+    }
+    return true;
+}
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "patchdesk-cli: %s\n", message.c_str());

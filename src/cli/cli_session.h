@@ -1,6 +1,7 @@
 #pragma once
 // What every patchdesk-cli command needs first: the paths of the installation the program
-// sits in (shared with patchdesk: same folder, database, Config.INI and log).
+// sits in (shared with patchdesk: same folder, database, Config.INI and log), the log, and
+// the import of KbDir that a database upgrade runs.
 #include <string>
 
 class CliSession {
@@ -10,6 +11,9 @@ public:
     CliSession(const CliSession&) = delete;
     CliSession& operator=(const CliSession&) = delete;
 };
+
+// PatchList read afresh from the patch database; false with a message for the user.
+bool LoadCatalogue(std::string& error);
 
 // "patchdesk-cli: <message>" on stderr; returns the exit status 1.
 int Fail(const std::string& message);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cli/cli_session.h"
+#include "cli/filter_options.h"
 #include "cli/options.h"
 #include "cli/record_output.h"
 #include "cli/terminal.h"
@@ -22,98 +23,29 @@ const char kHelp[] =
     "Lists the patches that are not downloaded yet, through the same filter as the window's\n"
     "\"未下载\" tab, newest first; or, with --downloaded, the downloaded ones.\n"
     "\n"
-    "  --scope requested|all   only the patches the center's endpoints asked for (default),\n"
-    "                          or every patch\n"
-    "  --os NAME[,NAME...]     only patches for these systems: WinXP Win2003 Vista Win2008\n"
-    "                          Win7 Win2008R2 Win8 Win2012 Win8.1 Win2012R2 Win10 Win2016\n"
-    "                          Win2019 Win11 Win2022 (Office patches always pass this test)\n"
-    "  --from YYYY-MM-DD       published on or after this date\n"
-    "  --to YYYY-MM-DD         published on or before this date\n"
-    "  --no-office             leave out Office patches\n"
-    "  --keyword TEXT          TEXT in the KB number or the title (case ignored)\n"
+    "%s"
     "  --downloaded            the downloaded patches instead (the filter does not apply)\n"
     "  --format table|tsv|json table (default), tab-separated values or JSON\n"
     "  --help                  show this text\n"
     "\n"
     "Exit status: 0 success, 1 the patch database cannot be read, 2 wrong usage.\n";
 
-struct OsBit {
-    const wchar_t* name;
-    int bit;
-};
-constexpr OsBit kOsBits[] = {
-    {L"WinXP", 0x0001},  {L"Win2003", 0x0002}, {L"Vista", 0x0004},     {L"Win2008", 0x0008},  {L"Win7", 0x0010},
-    {L"Win2008R2", 0x0020}, {L"Win8", 0x0040},  {L"Win2012", 0x0080}, {L"Win8.1", 0x0100}, {L"Win2012R2", 0x0200},
-    {L"Win10", 0x0400},  {L"Win2016", 0x0800}, {L"Win2019", 0x1000},  {L"Win11", 0x2000},   {L"Win2022", 0x4000},
-};
-
-bool ParseOsMask(const std::string& list, int& mask, std::string& bad) {
-    mask = 0;
-    std::wstring text = platform::Utf8ToWide(list);
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find(L',', start);
-        std::wstring name = platform::Trim(text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start));
-        bool known = false;
-        for (const auto& os : kOsBits)
-            if (platform::EqualsNoCase(name, os.name)) {
-                mask |= os.bit;
-                known = true;
-            }
-        if (!known) {
-            bad = platform::WideToUtf8(name);
-            return false;
-        }
-        if (end == std::wstring::npos) break;
-        start = end + 1;
-    }
-    return true;
-}
-
-// "2017-3-4" and "2017-03-04" both become "2017-03-04".
-bool ParseDate(const std::string& text, std::wstring& out) {
-    int y = 0, m = 0, d = 0;
-    char tail = 0;
-    if (std::sscanf(text.c_str(), "%d-%d-%d%c", &y, &m, &d, &tail) != 3 || y < 1 || y > 9999 || m < 1 || m > 12 ||
-        d < 1 || d > 31)
-        return false;
-    wchar_t buf[16];
-    std::swprintf(buf, 16, L"%04d-%02d-%02d", y, m, d);
-    out = buf;
-    return true;
-}
-
 }  // namespace
 
 int RunListCommand(int argc, char** argv) {
-    Options options({"scope", "os", "from", "to", "keyword", "format"}, {"no-office", "downloaded"});
+    std::set<std::string> valued = kFilterValueOptions, flags = kFilterFlagOptions;
+    valued.insert("format");
+    flags.insert("downloaded");
+    Options options(valued, flags);
     if (!options.Parse(argc, argv, 2)) return UsageError("list", options.error());
     if (options.Has("help")) {
-        std::fputs(kHelp, stdout);
+        std::printf(kHelp, kFilterOptionsHelp);
         return 0;
     }
     if (!options.Positional().empty()) return UsageError("list", "unexpected argument '" + options.Positional()[0] + "'");
 
     patchdb::FilterCriteria criteria = patchdb::GetFilterCriteria();
-    if (auto scope = options.Value("scope")) {
-        if (*scope == "requested") criteria.FilterScope = patchdb::kScopeRequestedOnly;
-        else if (*scope == "all") criteria.FilterScope = 0;
-        else return UsageError("list", "--scope takes 'requested' or 'all', not '" + *scope + "'");
-    }
-    if (auto os = options.Value("os")) {
-        std::string bad;
-        if (!ParseOsMask(*os, criteria.FilterOsMask, bad)) return UsageError("list", "unknown system '" + bad + "'");
-    }
-    // The filter tests dates only when both ends are set; one given end leaves the other open.
-    std::wstring from = L"0000-01-01", to = L"9999-12-31";
-    if (auto f = options.Value("from"); f && !ParseDate(*f, from)) return UsageError("list", "--from needs YYYY-MM-DD, not '" + *f + "'");
-    if (auto t = options.Value("to"); t && !ParseDate(*t, to)) return UsageError("list", "--to needs YYYY-MM-DD, not '" + *t + "'");
-    if (options.Has("from") || options.Has("to")) {
-        criteria.FilterDateFrom = from;
-        criteria.FilterDateTo = to;
-    }
-    if (options.Has("no-office")) criteria.FilterFlags &= ~patchdb::kIncludeOffice;
-    if (auto k = options.Value("keyword")) criteria.FilterKeyword = platform::Utf8ToWide(*k);
+    if (std::string error; !FilterCriteriaFromOptions(options, criteria, error)) return UsageError("list", error);
     RecordFormat format = RecordFormat::Table;
     if (auto f = options.Value("format")) {
         if (*f == "tsv") format = RecordFormat::Tsv;
@@ -122,12 +54,7 @@ int RunListCommand(int argc, char** argv) {
     }
 
     CliSession session;
-    const std::wstring db = NuvGlobalConfig::Instance().LocalDbPath();
-    if (!platform::FileOpenable(db))
-        return Fail("no patch database at " + platform::WideToUtf8(db) + "; run 'patchdesk-cli sync' first");
-    patchdb::PatchList().clear();
-    if (patchdb::GetPatchListFromLocalDB(db) != 0)
-        return Fail("cannot read the patch database " + platform::WideToUtf8(db) + " (see Patchdesk.log)");
+    if (std::string error; !LoadCatalogue(error)) return Fail(error);
 
     PatchFileRefs records;
     if (options.Has("downloaded")) {

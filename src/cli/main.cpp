@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli/download_command.h"
+#include "cli/import_command.h"
+#include "cli/install_command.h"
 #include "cli/list_command.h"
 #include "cli/sync_command.h"
 
@@ -14,8 +17,11 @@ const char kHelp[] =
     "The offline patch tool without its window.\n"
     "\n"
     "Commands:\n"
-    "  sync    bring the local patch catalogue up to date\n"
-    "  list    list the patches (filters as in the window)\n"
+    "  sync      bring the local patch catalogue up to date\n"
+    "  list      list the patches (filters as in the window)\n"
+    "  download  download patch files into the KB folder\n"
+    "  import    take patch files fetched elsewhere from a folder\n"
+    "  install   copy downloaded patches into the management center's patch store\n"
     "\n"
     "'patchdesk-cli COMMAND --help' describes a command.\n";
 
@@ -28,6 +34,9 @@ int main(int argc, char** argv) {
     }
     if (!std::strcmp(argv[1], "sync")) return RunSyncCommand(argc, argv);
     if (!std::strcmp(argv[1], "list")) return RunListCommand(argc, argv);
+    if (!std::strcmp(argv[1], "download")) return RunDownloadCommand(argc, argv);
+    if (!std::strcmp(argv[1], "import")) return RunImportCommand(argc, argv);
+    if (!std::strcmp(argv[1], "install")) return RunInstallCommand(argc, argv);
     std::fprintf(stderr, "patchdesk-cli: unknown command '%s'\nTry 'patchdesk-cli --help'.\n", argv[1]);
     return 2;
 }

@@ -7,16 +7,7 @@
 
 namespace {
 
-std::wstring HumanSize(int64_t bytes) {
-    wchar_t text[32];
-    if (bytes >= 1024LL * 1024 * 1024)
-        std::swprintf(text, 32, L"%.1f GB", static_cast<double>(bytes) / (1024.0 * 1024 * 1024));
-    else if (bytes >= 1024 * 1024)
-        std::swprintf(text, 32, L"%.1f MB", static_cast<double>(bytes) / (1024.0 * 1024));
-    else
-        std::swprintf(text, 32, L"%.0f KB", static_cast<double>(bytes) / 1024.0);
-    return text;
-}
+using term::HumanSize;
 
 std::wstring Kb(const PatchFileRecord& r, std::wstring PatchKbRecord::*field) { return r.KB ? (*r.KB).*field : L""; }
 

@@ -1,11 +1,12 @@
 #include "cli/sync_command.h"
 
 #include <cstdio>
+#include <cwchar>
 
 #include "cli/cli_session.h"
 #include "cli/options.h"
 #include "cli/terminal.h"
-#include "download/net_settings.h"
+#include "download/nuv_patch_install_logic.h"
 #include "download/nuv_patch_update_callback.h"
 #include "library/nuv_patch_library_logic.h"
 #include "library/sync_status_text.h"
@@ -36,7 +37,16 @@ public:
     ~SyncReporter() override { progress_.Finish(); }
 
     int OnDownloadNotify(int, DownloadEventBlock*, int) override { return 1; }
-    int OnInstallNotify(int, InstallEventBlock*) override { return 0; }
+    // The upgrade of an older database re-marks the files already in the KB folder.
+    int OnInstallNotify(int code, InstallEventBlock* block) override {
+        if (code != kImportEnded || !block) return 0;
+        progress_.Finish();
+        wchar_t text[64];
+        std::swprintf(text, 64, L"已导入%d个补丁\n", block->value);
+        term::Print(stdout, text);
+        std::fflush(stdout);
+        return 0;
+    }
     int OnSynchronNotify(int code, SyncProgressBlock* block) override {
         if (quiet_) return 0;
         if (IsCountedStatus(code) && block) {
@@ -90,14 +100,13 @@ int RunSyncCommand(int argc, char** argv) {
 
     CliSession session;
     auto& logic = NuvPatchLibraryLogic::Instance();
-    const NetSettings net = LoadNetSettings(NetSettingsPath());
-    ApplyCaBundleSetting(net);
-    logic.SetNetOptions(NetOptionsFromSettings(net));
     int result;
     {
         SyncReporter reporter(options.Has("quiet"));
         logic.SetCallback(&reporter);
+        NuvPatchInstallLogic::Instance().SetCallback(&reporter);
         result = logic.MainSynchron();
+        NuvPatchInstallLogic::Instance().SetCallback(nullptr);
         logic.SetCallback(nullptr);
     }
     const std::string db = platform::WideToUtf8(NuvGlobalConfig::Instance().LocalDbPath());

@@ -3,6 +3,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cwchar>
+
 #include "platform/text.h"
 
 namespace term {
@@ -76,6 +79,37 @@ void ProgressLine::Finish() {
     std::fputc('\n', stream_);
     std::fflush(stream_);
     active_ = false;
+}
+
+}  // namespace term
+
+namespace term {
+
+std::wstring HumanSize(int64_t bytes) {
+    wchar_t text[32];
+    if (bytes >= 1024LL * 1024 * 1024)
+        std::swprintf(text, 32, L"%.1f GB", static_cast<double>(bytes) / (1024.0 * 1024 * 1024));
+    else if (bytes >= 1024 * 1024)
+        std::swprintf(text, 32, L"%.1f MB", static_cast<double>(bytes) / (1024.0 * 1024));
+    else
+        std::swprintf(text, 32, L"%.0f KB", static_cast<double>(bytes) / 1024.0);
+    return text;
+}
+
+void LiveLine::Show(std::wstring_view text, bool force) {
+    const auto now = std::chrono::steady_clock::now();
+    if (shown_ && !force && now - last_ < std::chrono::milliseconds(100)) return;
+    last_ = now;
+    shown_ = true;
+    Print(stream_, L"\r" + Fit(text, static_cast<size_t>(std::max(Width() - 1, 20))) + L"\x1b[K");
+    std::fflush(stream_);
+}
+
+void LiveLine::Clear() {
+    if (!shown_) return;
+    Print(stream_, L"\r\x1b[K");
+    std::fflush(stream_);
+    shown_ = false;
 }
 
 }  // namespace term

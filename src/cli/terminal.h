@@ -2,6 +2,7 @@
 // Terminal output: whether a stream is a terminal, display widths of CJK text, and a
 // progress line redrawn in place.
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -18,6 +19,24 @@ size_t DisplayWidth(std::wstring_view text);
 std::wstring Fit(std::wstring_view text, size_t columns, bool pad = false);
 
 void Print(std::FILE* stream, std::wstring_view text);
+
+// "512 KB", "12.3 MB", "1.2 GB".
+std::wstring HumanSize(int64_t bytes);
+
+// One line of changing text drawn over itself on a terminal, at most every 100 ms unless
+// forced.
+class LiveLine {
+public:
+    explicit LiveLine(std::FILE* stream) : stream_(stream) {}
+    void Show(std::wstring_view text, bool force = false);
+    // Wipes the line, so that ordinary output starts on a clean line.
+    void Clear();
+
+private:
+    std::FILE* stream_;
+    bool shown_ = false;
+    std::chrono::steady_clock::time_point last_{};
+};
 
 // "label [#####.....] 12/100" drawn over itself on a terminal, at most every 50 ms and
 // always for the last step.

@@ -1,0 +1,274 @@
+#include "cli/download_command.h"
+
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+
+#include "cli/cli_session.h"
+#include "cli/filter_options.h"
+#include "cli/options.h"
+#include "cli/record_selection.h"
+#include "cli/stop_signals.h"
+#include "cli/terminal.h"
+#include "download/nuv_patch_download_logic.h"
+#include "download/nuv_patch_update_callback.h"
+#include "patchdb/patch_list.h"
+#include "patchdb/patch_views.h"
+#include "platform/text.h"
+
+namespace {
+
+const char kHelp[] =
+    "Usage: patchdesk-cli download KBID|URL...\n"
+    "       patchdesk-cli download --requested\n"
+    "       patchdesk-cli download --all [FILTER OPTIONS]\n"
+    "\n"
+    "Downloads patch files into the KB folder beside the program, one after another, as the\n"
+    "window's \"开始下载\" does: from the address in the catalogue, then from the patch mirror\n"
+    "(Config.INI [Patch] \"MirrorHost\"). Each finished file is marked downloaded.\n"
+    "\n"
+    "  KBID|URL      the files of this update (KB4012212 or 4012212), or the file of this\n"
+    "                download address\n"
+    "  --requested   every patch the center's endpoints asked for that is not downloaded\n"
+    "  --all         every patch of the filtered list, as 'patchdesk-cli list' shows it,\n"
+    "                with the same filter options:\n"
+    "%s"
+    "  --quiet       no progress line, only the outcome of each file\n"
+    "  --help        show this text\n"
+    "\n"
+    "Ctrl-C stops: the file in transfer is dropped (no partial file stays) and the rest is\n"
+    "not fetched.\n"
+    "\n"
+    "Exit status: 0 every file downloaded, 1 a file failed or the catalogue cannot be read,\n"
+    "2 wrong usage, 130 stopped.\n";
+
+// Shows the window's row texts as lines: a live progress line for the file in transfer
+// (on a terminal) and one closing line per file. Runs on the download worker.
+class DownloadReporter : public INuvPatchUpdateCallback {
+public:
+    DownloadReporter(const PatchFileRefs& records, bool quiet)
+        : records_(records), live_(quiet || !term::IsTerminal(stdout) ? nullptr : stdout) {}
+
+    int OnDownloadNotify(int event, DownloadEventBlock* block, int lparam) override {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (event == kDownloadQueueEnded) {
+            FinishFile();
+            done_ = true;
+            ended_.notify_all();
+            return 1;
+        }
+        if (!block) return 1;
+        if (block->tag != current_) {
+            FinishFile();
+            StartFile(block->tag);
+        }
+        auto* progress = reinterpret_cast<const DownloadProgress*>(block->wparam);
+        switch (event) {
+            case kDownloadContinue:
+                if (++attempts_ > 1) ShowLine(L"正在从镜像下载");
+                else ShowLine(L"正在准备");
+                break;
+            case kDownloadHeader:
+                received_ = 0;
+                if (progress) length_ = progress->contentLength;
+                break;
+            case kDownloadChunk:
+                if (progress) {
+                    received_ += progress->chunkSize;
+                    length_ = progress->contentLength;
+                }
+                ShowProgress();
+                break;
+            case kDownloadOpenFailed: reason_ = L"Windows错误码：" + std::to_wstring(lparam); break;
+            case kDownloadTransferFailed: reason_ = L"Curl错误码：" + std::to_wstring(lparam); break;
+            case kDownloadUrlRejected: reason_ = L"Url解析错误"; break;
+            case kDownloadDiskFull: reason_ = L"磁盘已满"; break;
+            case kDownloadAccessDenied: reason_ = L"介质受写入保护"; break;
+            case kDownloadNameTooLong: reason_ = L"文件名或扩展名太长"; break;
+            default: break;
+        }
+        return 1;
+    }
+    int OnInstallNotify(int, InstallEventBlock*) override { return 0; }
+    int OnSynchronNotify(int, SyncProgressBlock*) override { return 0; }
+
+    // Waits up to `timeout` for the end of the queue.
+    bool WaitEnd(std::chrono::milliseconds timeout) {
+        std::unique_lock<std::mutex> guard(lock_);
+        return ended_.wait_for(guard, timeout, [this] { return done_; });
+    }
+    void NoteStopping() {
+        std::lock_guard<std::mutex> guard(lock_);
+        stopping_ = true;
+    }
+    int Downloaded() const { return downloaded_; }
+    int Failed() const { return failed_; }
+
+private:
+    void StartFile(int tag) {
+        current_ = tag;
+        attempts_ = 0;
+        received_ = 0;
+        length_ = 0;
+        reason_.clear();
+        started_ = std::chrono::steady_clock::now();
+    }
+
+    std::wstring Label() const {
+        return L"[" + std::to_wstring(current_ + 1) + L"/" + std::to_wstring(records_.size()) + L"] " +
+               records_[static_cast<size_t>(current_)]->FileName;
+    }
+
+    void ShowLine(const std::wstring& status) {
+        if (live_) live_.Show(Label() + L"  " + status, true);
+    }
+
+    void ShowProgress() {
+        if (!live_) return;
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+        std::wstring text = Label() + L"  ";
+        if (length_ > 0) text += std::to_wstring(received_ * 100 / length_) + L"%  ";
+        text += term::HumanSize(received_);
+        if (length_ > 0) text += L"/" + term::HumanSize(length_);
+        if (seconds > 0.2) text += L"  " + term::HumanSize(static_cast<int64_t>(received_ / seconds)) + L"/s";
+        live_.Show(text);
+    }
+
+    // The outcome of the file that was in hand: its record carries the downloaded flag
+    // once the worker has stored it, before the next file or the end is reported.
+    void FinishFile() {
+        if (current_ < 0) return;
+        const PatchFileRecord& record = *records_[static_cast<size_t>(current_)];
+        const bool ok = record.State & kStateDownloaded;
+        std::wstring line = Label() + L"  ";
+        if (ok) {
+            ++downloaded_;
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+            line += L"下载完成";
+            if (received_ > 0) {
+                line += L"  " + term::HumanSize(received_);
+                if (seconds > 0.2) line += L"  " + term::HumanSize(static_cast<int64_t>(received_ / seconds)) + L"/s";
+            }
+        } else if (stopping_) {
+            line += L"已停止";
+        } else {
+            ++failed_;
+            line += L"下载失败";
+            if (!reason_.empty()) line += L" (" + reason_ + L")";
+        }
+        live_.Clear();
+        term::Print(stdout, line + L"\n");
+        std::fflush(stdout);
+        current_ = -1;
+    }
+
+    // The live line exists only on a terminal and without --quiet.
+    class OptionalLine {
+    public:
+        explicit OptionalLine(std::FILE* stream) : line_(stream), on_(stream != nullptr) {}
+        explicit operator bool() const { return on_; }
+        void Show(const std::wstring& text, bool force = false) {
+            if (on_) line_.Show(text, force);
+        }
+        void Clear() {
+            if (on_) line_.Clear();
+        }
+
+    private:
+        term::LiveLine line_;
+        bool on_;
+    };
+
+    const PatchFileRefs& records_;
+    OptionalLine live_;
+    std::mutex lock_;
+    std::condition_variable ended_;
+    bool done_ = false;
+    bool stopping_ = false;
+    int current_ = -1;
+    int attempts_ = 0;
+    int64_t received_ = 0, length_ = 0;
+    std::wstring reason_;
+    std::chrono::steady_clock::time_point started_;
+    int downloaded_ = 0, failed_ = 0;
+};
+
+}  // namespace
+
+int RunDownloadCommand(int argc, char** argv) {
+    std::set<std::string> valued = kFilterValueOptions, flags = kFilterFlagOptions;
+    flags.insert({"requested", "all", "quiet"});
+    Options options(valued, flags);
+    if (!options.Parse(argc, argv, 2)) return UsageError("download", options.error());
+    if (options.Has("help")) {
+        std::printf(kHelp, kFilterOptionsHelp);
+        return 0;
+    }
+    const bool named = !options.Positional().empty();
+    if (named + options.Has("requested") + options.Has("all") != 1)
+        return UsageError("download", "name patches (KBID or URL), or give --requested or --all");
+    if (HasFilterOptions(options) && !options.Has("all"))
+        return UsageError("download", "the filter options go with --all");
+    patchdb::FilterCriteria criteria = patchdb::GetFilterCriteria();
+    if (std::string error; !FilterCriteriaFromOptions(options, criteria, error)) return UsageError("download", error);
+
+    // Ctrl-C is taken by this thread only, so it is blocked before any other thread starts.
+    StopSignals signals;
+    CliSession session;
+    if (std::string error; !LoadCatalogue(error)) return Fail(error);
+
+    PatchFileRefs wanted;
+    if (named) {
+        const PatchFileRefs all = RecordAddresses(patchdb::PatchList());
+        for (const auto& name : options.Positional()) {
+            PatchFileRefs found = RecordsNamedBy(name, all);
+            if (found.empty()) return Fail("no patch '" + name + "' in the catalogue");
+            AppendNew(wanted, found);
+        }
+    } else if (options.Has("requested")) {
+        for (const auto& record : patchdb::PatchList())
+            if ((record->Category & kCategoryRequested) && !(record->Category & kCategoryHidden)) wanted.push_back(record.get());
+    } else {
+        patchdb::SetFilterCriteria(criteria);
+        wanted = patchdb::GetFilteredView();
+    }
+    PatchFileRefs records;
+    for (PatchFileRecord* record : wanted) {
+        if (record->State & kStateDownloaded) term::Print(stdout, record->FileName + L"  已下载\n");
+        else records.push_back(record);
+    }
+    if (records.empty()) {
+        term::Print(stdout, L"没有需要下载的补丁\n");
+        return 0;
+    }
+
+    auto& logic = NuvPatchDownloadLogic::Instance();
+    DownloadReporter reporter(records, options.Has("quiet"));
+    logic.SetCallback(&reporter);
+    for (size_t i = 0; i < records.size(); ++i) logic.AddTask(records[i], static_cast<int32_t>(i));
+    if (!logic.Start()) {
+        logic.SetCallback(nullptr);
+        return Fail("the download could not start");
+    }
+    bool stopped = false;
+    while (!reporter.WaitEnd(std::chrono::milliseconds(0))) {
+        if (signals.Wait(std::chrono::milliseconds(100))) {
+            reporter.NoteStopping();
+            stopped = logic.Stop();
+            reporter.WaitEnd(std::chrono::seconds(5));
+            break;
+        }
+    }
+    logic.SetCallback(nullptr);
+    const int left = static_cast<int>(records.size()) - reporter.Downloaded() - reporter.Failed();
+    std::wstring summary = L"下载完成 " + std::to_wstring(reporter.Downloaded()) + L" 个，失败 " +
+                           std::to_wstring(reporter.Failed()) + L" 个";
+    if (left > 0) summary += L"，未下载 " + std::to_wstring(left) + L" 个";
+    term::Print(stdout, summary + L"\n");
+    if (stopped) return 130;
+    return reporter.Failed() > 0 || left > 0 ? 1 : 0;
+}

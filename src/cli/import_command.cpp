@@ -1,0 +1,61 @@
+#include "cli/import_command.h"
+
+#include <cstdio>
+
+#include "cli/cli_session.h"
+#include "cli/options.h"
+#include "cli/terminal.h"
+#include "download/nuv_patch_install_logic.h"
+#include "download/nuv_patch_update_callback.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace {
+
+const char kHelp[] =
+    "Usage: patchdesk-cli import FOLDER\n"
+    "\n"
+    "Copies the patch files of FOLDER (not of its sub-folders) into the KB folder beside the\n"
+    "program and marks their patches downloaded, as the window's \"导入补丁库\" does. Files\n"
+    "whose name is no patch of the catalogue are left alone; a file already in the KB folder\n"
+    "is never overwritten.\n"
+    "\n"
+    "Exit status: 0 done, 1 the folder or the catalogue cannot be read, 2 wrong usage.\n";
+
+class ImportReporter : public INuvPatchUpdateCallback {
+public:
+    int OnDownloadNotify(int, DownloadEventBlock*, int) override { return 1; }
+    int OnInstallNotify(int code, InstallEventBlock* block) override {
+        if (code == kImportEnded && block) imported_ = block->value;
+        return 0;
+    }
+    int OnSynchronNotify(int, SyncProgressBlock*) override { return 0; }
+    int imported_ = 0;
+};
+
+}  // namespace
+
+int RunImportCommand(int argc, char** argv) {
+    Options options({}, {});
+    if (!options.Parse(argc, argv, 2)) return UsageError("import", options.error());
+    if (options.Has("help")) {
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
+    if (options.Positional().size() != 1) return UsageError("import", "name one folder to import from");
+    const std::string folder = options.Positional()[0];
+
+    CliSession session;
+    if (!platform::IsDirectory(platform::Utf8ToWide(folder))) return Fail("no folder '" + folder + "'");
+    if (std::string error; !LoadCatalogue(error)) return Fail(error);
+
+    ImportReporter reporter;
+    auto& logic = NuvPatchInstallLogic::Instance();
+    logic.SetCallback(&reporter);
+    logic.ImportPatch(platform::Utf8ToWide(folder));
+    logic.SetCallback(nullptr);
+    wchar_t text[64];
+    std::swprintf(text, 64, L"已导入%d个补丁\n", reporter.imported_);
+    term::Print(stdout, text);
+    return 0;
+}

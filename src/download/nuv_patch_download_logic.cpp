@@ -1,0 +1,230 @@
+#include "download/nuv_patch_download_logic.h"
+
+#include "download/folder_files.h"
+#include "download/nuv_patch_update_callback.h"
+#include "download/patch_mirror.h"
+#include "download/safe_name.h"
+#include "patchdb/patch_list.h"
+#include "patchdb/patch_queries.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "shell/log_writer.h"
+#include "shell/nuv_global_config.h"
+#include "shell/setting_store.h"
+
+namespace {
+constexpr char kTagMain[] = "NuvPatchDownloadLogic::DownloadMainHandler";
+constexpr char kTagEvent[] = "NuvPatchDownloadLogic::OnDownloadEvent";
+constexpr char kTagClear[] = "NuvPatchDownloadLogic::ClearTmpData";
+
+bool EndsWithTmp(const std::wstring& name) {
+    return name.size() > 4 && platform::EqualsNoCase(std::wstring_view(name).substr(name.size() - 4), L".tmp");
+}
+}  // namespace
+
+NuvPatchDownloadLogic& NuvPatchDownloadLogic::Instance() {
+    static NuvPatchDownloadLogic logic;
+    return logic;
+}
+
+void NuvPatchDownloadLogic::RegisterNetOptionsReceiver() {
+    SettingStore::Instance().RegisterNetOptionsReceiver([](const std::any& value) {
+        if (const NuvNetOptions* options = NetOptionsFrom(value)) Instance().SetNetOptions(*options);
+    });
+}
+
+NuvPatchDownloadLogic::NuvPatchDownloadLogic() {
+    // What the worker uses must outlive the process-wide instance, so it is made first
+    // and destroyed after it.
+    LogWriter::Instance();
+    NuvGlobalConfig::Instance();
+    patchdb::PatchList();
+    downloader_.callback = this;
+}
+
+NuvPatchDownloadLogic::~NuvPatchDownloadLogic() {
+    // At exit the window is gone: nobody is left to tell.
+    callback_ = nullptr;
+    std::lock_guard<std::mutex> control(controlLock_);
+    StopWorker(false);
+    if (worker_.joinable()) worker_.join();
+}
+
+void NuvPatchDownloadLogic::AddTask(PatchFileRecord* record, int32_t tag) {
+    if (!record || (record->State & kStateDownloaded)) return;
+    std::lock_guard<std::mutex> guard(queueLock_);
+    queue_.push_back({record, tag});
+}
+
+bool NuvPatchDownloadLogic::Running() const {
+    std::lock_guard<std::mutex> guard(queueLock_);
+    return running_;
+}
+
+size_t NuvPatchDownloadLogic::QueueSize() const {
+    std::lock_guard<std::mutex> guard(queueLock_);
+    return queue_.size();
+}
+
+bool NuvPatchDownloadLogic::Start() {
+    std::lock_guard<std::mutex> control(controlLock_);
+    if (!callback_) return false;
+    const auto& config = NuvGlobalConfig::Instance();
+    platform::MakeSureDirectoryPathExists(platform::AnsiToWide(platform::WideToAnsi(config.KbDir())));
+    {
+        std::lock_guard<std::mutex> guard(queueLock_);
+        if (running_) return false;
+    }
+    // The worker of the previous run has marked itself idle and is at most telling the
+    // window that it ended.
+    if (worker_.joinable()) {
+        if (worker_.get_id() == std::this_thread::get_id()) return false;
+        worker_.join();
+    }
+    mirrorPrefix_ = PatchMirrorPrefix();
+    {
+        std::lock_guard<std::mutex> guard(queueLock_);
+        running_ = true;
+        stopping_ = false;
+    }
+    stopRequested_ = false;
+    downloader_.ClearCancel();
+    try {
+        worker_ = std::thread([this] { DownloadMainHandler(); });
+    } catch (const std::system_error&) {
+        std::lock_guard<std::mutex> guard(queueLock_);
+        running_ = false;
+        return false;
+    }
+    return true;
+}
+
+bool NuvPatchDownloadLogic::Stop() {
+    std::lock_guard<std::mutex> control(controlLock_);
+    if (worker_.joinable() && worker_.get_id() == std::this_thread::get_id()) return false;
+    return StopWorker(true);
+}
+
+bool NuvPatchDownloadLogic::StopWorker(bool notify) {
+    {
+        // Under the step lock the worker is never half-way through flagging a file and
+        // removing its task: it has done both, or it notices the stop before the next.
+        std::lock_guard<std::mutex> step(stepLock_);
+        std::lock_guard<std::mutex> guard(queueLock_);
+        if (!running_) return false;
+        stopping_ = true;
+        stopRequested_ = true;
+        downloader_.RequestCancel();
+    }
+    // The worker may need the step lock once more to flag a file it has finished, so it
+    // is waited for outside it.
+    if (worker_.joinable()) worker_.join();
+    downloader_.CloseOutputFile();
+    ClearTmpData();
+    {
+        std::lock_guard<std::mutex> guard(queueLock_);
+        queue_.clear();
+        running_ = false;
+        stopping_ = false;
+    }
+    stopRequested_ = false;
+    downloader_.ClearCancel();
+    INuvPatchUpdateCallback* callback = callback_;
+    if (notify && callback) callback->OnDownloadNotify(kDownloadQueueEnded, &block_, 0);
+    return true;
+}
+
+void NuvPatchDownloadLogic::DownloadMainHandler() {
+    for (;;) {
+        Task task;
+        {
+            std::lock_guard<std::mutex> guard(queueLock_);
+            if (stopping_) return;  // Stop finishes the run and reports it
+            if (queue_.empty()) {
+                running_ = false;
+                break;
+            }
+            task = queue_.front();  // stays queued until it is flagged and removed
+        }
+        netOptions_.ApplyPending(downloader_);
+        const bool downloaded = DownloadOne(task);
+        std::lock_guard<std::mutex> step(stepLock_);
+        if (downloaded) {
+            PatchFileRefs records{task.record};
+            patchdb::SetDownloadFlag(NuvGlobalConfig::Instance().LocalDbPath(), records);
+        }
+        std::lock_guard<std::mutex> guard(queueLock_);
+        if (!queue_.empty()) queue_.pop_front();
+    }
+    // Logged first, so the line is there once the window hears of the end.
+    NUV_LOG(kTagMain, __LINE__, "End-----------------------------");
+    if (INuvPatchUpdateCallback* callback = callback_) callback->OnDownloadNotify(kDownloadQueueEnded, nullptr, 0);
+}
+
+bool NuvPatchDownloadLogic::Fetch(const std::string& tmpPath, std::string& url) {
+    return downloader_.Download(tmpPath, url) == 1 && platform::PathExists(platform::AnsiToWide(tmpPath));
+}
+
+bool NuvPatchDownloadLogic::DownloadOne(const Task& task) {
+    const PatchFileRecord& record = *task.record;
+    block_.tag = task.tag;
+    std::string url = platform::WideToAnsi(record.DownURL);
+    // The name comes from the catalogue: it must name a file inside KbDir, nothing else.
+    if (!IsSafeFileName(platform::WideToUtf8(record.FileName))) {
+        NUV_LOG(kTagMain, __LINE__, "Unusable file name: %s", url.c_str());
+        OnDownloadEvent(kDownloadIncomplete, 0, 0);
+        return false;
+    }
+    const std::string dest = platform::WideToAnsi(NuvGlobalConfig::Instance().KbDir() + record.FileName);
+    const std::string tmp = dest + ".tmp";
+    const std::wstring destPath = platform::AnsiToWide(dest), tmpPath = platform::AnsiToWide(tmp);
+
+    NUV_LOG(kTagMain, __LINE__, "Downloading(Out): %s", url.c_str());
+    bool fetched = Fetch(tmp, url);
+    if (!fetched && !stopRequested_) {
+        std::string mirrorUrl;
+        switch (MakeMirrorUrl(url, mirrorPrefix_, mirrorUrl)) {
+            case MirrorUrlResult::AlreadyMirror:
+                NUV_LOG(kTagMain, __LINE__, "No need change retry from ombra.");
+                break;
+            case MirrorUrlResult::OutOfFormat:
+                NUV_LOG(kTagMain, __LINE__, "Url out of format.");
+                break;
+            case MirrorUrlResult::Ok:
+                NUV_LOG(kTagMain, __LINE__, "Download file from Microsoft failed. Retry from ombra.");
+                NUV_LOG(kTagMain, __LINE__, "Downloading(In): %s", mirrorUrl.c_str());
+                fetched = Fetch(tmp, mirrorUrl);
+                break;
+        }
+    }
+    if (!fetched) {
+        platform::DeleteFile(tmpPath);
+        return false;
+    }
+    // The destination is never replaced: a file already there stays as it is.
+    if (!platform::MoveFileNoReplace(tmpPath, destPath)) {
+        platform::DeleteFile(tmpPath);
+        NUV_LOG(kTagMain, __LINE__, "rename failed!");
+    }
+    // Downloaded means the file is there under its name, whatever the rename did.
+    return platform::PathExists(destPath) && !platform::IsDirectory(destPath);
+}
+
+int NuvPatchDownloadLogic::OnDownloadEvent(int event, uintptr_t wparam, int lparam) {
+    block_.wparam = wparam;
+    if (event == kDownloadIncomplete) NUV_LOG(kTagEvent, __LINE__, "download failed");
+    INuvPatchUpdateCallback* callback = callback_;
+    return callback ? callback->OnDownloadNotify(event, &block_, lparam) : 1;
+}
+
+void NuvPatchDownloadLogic::ClearTmpData() {
+    const std::wstring& dir = NuvGlobalConfig::Instance().KbDir();
+    std::vector<std::string> paths;
+    for (const std::wstring& name : ListPlainFileNames(dir))
+        if (EndsWithTmp(name)) paths.push_back(platform::WideToAnsi(dir + name));
+    for (const std::string& path : paths) {
+        NUV_LOG(kTagClear, __LINE__, "delete tmp file as below");
+        NUV_LOG(kTagClear, __LINE__, "%s", path.c_str());
+        platform::DeleteFile(platform::AnsiToWide(path));
+    }
+}

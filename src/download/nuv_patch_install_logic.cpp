@@ -1,0 +1,231 @@
+#include "download/nuv_patch_install_logic.h"
+
+#include <sys/stat.h>
+
+#include <unordered_set>
+
+#include "download/folder_files.h"
+#include "download/nuv_patch_update_callback.h"
+#include "download/safe_name.h"
+#include "patchdb/nuv_global_upgrade.h"
+#include "patchdb/patch_list.h"
+#include "patchdb/patch_queries.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "shell/log_writer.h"
+#include "shell/nuv_global_config.h"
+
+namespace {
+constexpr char kTagImport[] = "NuvPatchInstallLogic::ImportPatch";
+constexpr char kTagStart[] = "NuvPatchInstallLogic::StartInstall";
+constexpr char kTagInstall[] = "NuvPatchInstallLogic::InstallMainHandler";
+constexpr uint32_t kPlaceBits = kStateInKbDirNotInStore | kStateInStore | kStateInKbDirNoStore;
+
+// Where the file of a record lies: at most one of bits 2, 4 and 8, the others kept.
+void SetPlace(PatchFileRecord& record, uint32_t bit) {
+    uint32_t state = record.State.load();
+    while (!record.State.compare_exchange_weak(state, (state & ~kPlaceBits) | bit)) {}
+}
+
+// The same file on disk (the folder may be named through another path or a link).
+bool SameFile(const std::wstring& a, const std::wstring& b) {
+    struct stat sa, sb;
+    return stat(platform::PathToNative(a).c_str(), &sa) == 0 && stat(platform::PathToNative(b).c_str(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+std::string Ansi(const std::wstring& text) { return platform::WideToAnsi(text); }
+}  // namespace
+
+NuvPatchInstallLogic& NuvPatchInstallLogic::Instance() {
+    static NuvPatchInstallLogic logic;
+    return logic;
+}
+
+NuvPatchInstallLogic::NuvPatchInstallLogic() {
+    // Made before the instance, so destroyed after it.
+    LogWriter::Instance();
+    NuvGlobalConfig::Instance();
+    patchdb::PatchList();
+}
+
+NuvPatchInstallLogic::~NuvPatchInstallLogic() {
+    callback_ = nullptr;
+    std::lock_guard<std::mutex> control(controlLock_);
+    {
+        std::lock_guard<std::mutex> guard(installLock_);
+        stopping_ = true;
+    }
+    if (worker_.joinable()) worker_.join();
+}
+
+std::wstring NuvPatchInstallLogic::PatchStore() {
+    const std::wstring& store = NuvGlobalConfig::Instance().LocalKbDir();
+    return !store.empty() && store[0] == L'/' ? store : std::wstring();
+}
+
+void NuvPatchInstallLogic::RegisterImportStep() {
+    NuvGlobalUpgrade::SetImportStep([](const std::wstring& folder) { Instance().ImportPatch(folder); });
+}
+
+void NuvPatchInstallLogic::Raise(int code) {
+    if (INuvPatchUpdateCallback* callback = callback_) callback->OnInstallNotify(code, &block_);
+}
+
+std::unordered_map<std::wstring, PatchFileRecord*> NuvPatchInstallLogic::RecordsByFileName() {
+    std::unordered_map<std::wstring, PatchFileRecord*> byName;
+    for (const auto& record : patchdb::GetPatchList())
+        if (!record->FileName.empty()) byName.emplace(platform::ToLower(record->FileName), record.get());
+    return byName;
+}
+
+void NuvPatchInstallLogic::ImportPatch(const std::wstring& folder) {
+    const auto& config = NuvGlobalConfig::Instance();
+    Raise(kImportStarted);
+    platform::MakeSureDirectoryPathExists(platform::AnsiToWide(Ansi(config.KbDir())));
+    Raise(kImportKbDirReady);
+
+    const std::wstring dir = platform::WithTrailingSlash(folder);
+    const auto byName = RecordsByFileName();
+    PatchFileRefs imported;
+    std::unordered_set<PatchFileRecord*> counted;
+    for (const std::wstring& name : ListPlainFileNames(dir)) {
+        if (name.empty() || name[0] == L'.') continue;
+        auto found = byName.find(platform::ToLower(name));
+        if (found == byName.end()) continue;
+        PatchFileRecord* record = found->second;
+        const std::wstring source = dir + name;
+        const std::wstring dest = config.KbDir() + record->FileName;
+        bool ok = SameFile(source, dest);
+        if (!ok) {
+            ok = platform::CopyFileNoOverwrite(source, dest);
+            if (!ok) {
+                NUV_LOG(kTagImport, __LINE__, "copy file error");
+                NUV_LOG(kTagImport, __LINE__, "source file: %s", Ansi(source).c_str());
+                NUV_LOG(kTagImport, __LINE__, "destinct file: %s", Ansi(dest).c_str());
+            }
+        }
+        if (ok && counted.insert(record).second) imported.push_back(record);
+    }
+    Raise(kImportFlagging);
+    patchdb::SetDownloadFlag(config.LocalDbPath(), imported);
+    block_.value = static_cast<int32_t>(imported.size());
+    NUV_LOG(kTagImport, __LINE__, "import %d patch(es)", block_.value);
+    Raise(kImportEnded);
+}
+
+void NuvPatchInstallLogic::CollectDownloaded() {
+    const auto& config = NuvGlobalConfig::Instance();
+    kbList_.clear();
+    const uint32_t place = PatchStore().empty() ? kStateInKbDirNoStore : kStateInKbDirNotInStore;
+    const auto byName = RecordsByFileName();
+    for (const std::wstring& name : ListPlainFileNames(config.KbDir())) {
+        if (name.empty() || name[0] == L'.') continue;
+        auto found = byName.find(platform::ToLower(name));
+        if (found == byName.end()) continue;
+        SetPlace(*found->second, place);
+        kbList_.push_back(found->second);
+    }
+}
+
+const PatchFileRefs& NuvPatchInstallLogic::GetInstallList() {
+    CollectDownloaded();
+    const std::wstring store = PatchStore();
+    storeNames_.clear();
+    if (!store.empty()) storeNames_ = platform::ListFileNamesRecursive(store);
+    std::unordered_set<std::wstring> inStore;
+    for (const auto& name : storeNames_) inStore.insert(platform::ToLower(name));
+    installList_.clear();
+    for (PatchFileRecord* record : kbList_) {
+        if (inStore.count(platform::ToLower(record->FileName))) SetPlace(*record, kStateInStore);
+        installList_.push_back(record);
+    }
+    return installList_;
+}
+
+void NuvPatchInstallLogic::AddTask(PatchFileRecord* record, int32_t tag) {
+    if (!record) return;
+    std::lock_guard<std::mutex> guard(installLock_);
+    queue_.push_back({record, tag});
+}
+
+bool NuvPatchInstallLogic::Running() const {
+    std::lock_guard<std::mutex> guard(installLock_);
+    return running_;
+}
+
+bool NuvPatchInstallLogic::StartInstall() {
+    std::lock_guard<std::mutex> control(controlLock_);
+    if (!callback_) return false;
+    const std::wstring store = PatchStore();
+    if (store.empty()) {
+        NUV_LOG(kTagStart, __LINE__, "not us environment!");
+        return false;
+    }
+    platform::MakeSureDirectoryPathExists(platform::AnsiToWide(Ansi(store)));
+    {
+        std::lock_guard<std::mutex> guard(installLock_);
+        if (running_) return false;
+    }
+    if (worker_.joinable()) {
+        if (worker_.get_id() == std::this_thread::get_id()) return false;
+        worker_.join();
+    }
+    {
+        std::lock_guard<std::mutex> guard(installLock_);
+        running_ = true;
+    }
+    try {
+        worker_ = std::thread([this] { InstallMainHandler(); });
+    } catch (const std::system_error&) {
+        std::lock_guard<std::mutex> guard(installLock_);
+        running_ = false;
+        return false;
+    }
+    return true;
+}
+
+void NuvPatchInstallLogic::InstallMainHandler() {
+    for (;;) {
+        Task task;
+        {
+            std::lock_guard<std::mutex> guard(installLock_);
+            if (stopping_ || queue_.empty()) {
+                running_ = false;
+                break;
+            }
+            task = queue_.front();
+        }
+        block_.value = task.tag;
+        Raise(kInstallFileStarted);
+        const int code = InstallOne(task);
+        Raise(code);
+        // One atomic update: the window reads the State word while the worker writes it.
+        task.record->State.fetch_or(kStateInStore);
+        std::lock_guard<std::mutex> guard(installLock_);
+        if (!queue_.empty()) queue_.pop_front();
+    }
+    Raise(kInstallEnded);
+}
+
+int NuvPatchInstallLogic::InstallOne(const Task& task) {
+    const auto& config = NuvGlobalConfig::Instance();
+    const std::wstring& name = task.record->FileName;
+    if (!IsSafeFileName(platform::WideToUtf8(name))) {
+        NUV_LOG(kTagInstall, __LINE__, "Unusable file name: %s", Ansi(task.record->DownURL).c_str());
+        return kInstallFileFailed;
+    }
+    const std::wstring store = PatchStore();
+    if (store.empty()) return kInstallFileFailed;
+    const std::wstring source = config.KbDir() + name;
+    const std::wstring dest = store + name;
+    if (!platform::CopyFileNoOverwrite(source, dest)) {
+        if (!platform::PathExists(source)) NUV_LOG(kTagInstall, __LINE__, "CopyFileW File not Exist %s", Ansi(source).c_str());
+        return kInstallFileFailed;
+    }
+    if (config.PatchSaveFlag() == 0 && !platform::DeleteFile(source)) {
+        NUV_LOG(kTagInstall, __LINE__, "delete file error.");
+        NUV_LOG(kTagInstall, __LINE__, "File:%s", Ansi(source).c_str());
+    }
+    return kInstallFileCopied;
+}

@@ -1,0 +1,95 @@
+#pragma once
+// Patch files between three places: a folder the user picks, KbDir (where downloads
+// land) and the management center's patch store (LocalKbDir), from which endpoints
+// install them. Import and collection run on the caller's thread; the copy into the store
+// ("install") runs on one worker thread. Everything is reported through slot 1 of the
+// window's update callback. One instance per process (Instance); tests make their own.
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "patchdb/patch_record.h"
+
+class INuvPatchUpdateCallback;
+
+// Handed by address with every slot-1 event: the tag of the file being installed, or the
+// number of imported patches with the import's last event.
+struct InstallEventBlock {
+    int32_t value = 0;
+};
+
+enum InstallEvent : int {
+    kInstallFileStarted = 0,
+    kInstallFileCopied = 1,
+    kInstallFileFailed = 2,
+    kInstallEnded = 3,
+    kImportStarted = 4,
+    kImportKbDirReady = 5,
+    kImportFlagging = 6,
+    kImportEnded = 7,  // block: the number of patches imported
+};
+
+class NuvPatchInstallLogic {
+public:
+    static NuvPatchInstallLogic& Instance();
+    NuvPatchInstallLogic();
+    // Lets a running worker finish the file it is copying, then waits for it.
+    ~NuvPatchInstallLogic();
+    NuvPatchInstallLogic(const NuvPatchInstallLogic&) = delete;
+    NuvPatchInstallLogic& operator=(const NuvPatchInstallLogic&) = delete;
+
+    // Not owned; nothing is installed while it is null.
+    void SetCallback(INuvPatchUpdateCallback* callback) { callback_ = callback; }
+
+    // Copies the patch files of `folder` (not its sub-folders) into KbDir and flags their
+    // patches downloaded. A file already in KbDir is never overwritten. Synchronous.
+    void ImportPatch(const std::wstring& folder);
+    // The records whose file lies in KbDir, with State bit 2 (a store is configured) or 8.
+    void CollectDownloaded();
+    // CollectDownloaded, then bit 4 for the files the store already holds (in any of its
+    // sub-folders). The list stays valid until the next call.
+    const PatchFileRefs& GetInstallList();
+
+    void AddTask(PatchFileRecord* record, int32_t tag);
+    // Starts the worker; false without a callback, without a store ("not us
+    // environment!"), or while a worker runs.
+    bool StartInstall();
+    bool Running() const;
+
+    // The center's patch store, or empty when there is none. Without a management center
+    // LocalKbDir is the relative default "kb/localkbdir/", a folder under whatever the
+    // current directory is: that is no store.
+    static std::wstring PatchStore();
+
+    // Makes the minor database upgrade import KbDir through this logic.
+    static void RegisterImportStep();
+
+private:
+    struct Task {
+        PatchFileRecord* record = nullptr;
+        int32_t tag = 0;
+    };
+
+    void InstallMainHandler();
+    int InstallOne(const Task& task);
+    void Raise(int code);
+    // Lower-cased FileName → the first record of PatchList with that name.
+    static std::unordered_map<std::wstring, PatchFileRecord*> RecordsByFileName();
+
+    std::atomic<INuvPatchUpdateCallback*> callback_{nullptr};
+    PatchFileRefs installList_;
+    PatchFileRefs kbList_;
+    std::vector<std::wstring> storeNames_;
+    mutable std::mutex installLock_;  // queue_, running_, stopping_
+    std::deque<Task> queue_;
+    bool running_ = false;
+    bool stopping_ = false;
+    std::mutex controlLock_;  // StartInstall and destruction
+    std::thread worker_;
+    InstallEventBlock block_;
+};

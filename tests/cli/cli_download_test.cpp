@@ -1,0 +1,166 @@
+// patchdesk-cli download, import and install end to end: a copy of the program in an
+// installation folder beside a management center, a library published on a local server
+// whose patch addresses point at a second local server, and the mirror on a third.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "publisher.h"
+#include "support/process.h"
+#include "support/servers/http_server.h"
+#include "support/temp_dir.h"
+
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string Update(int kb, const std::string& url) {
+    return "<u><KBID>" + std::to_string(kb) + "</KBID><Name>Update " + std::to_string(kb) +
+           "</Name><Pubdate>2020-1-1</Pubdate><WarnLevel>1</WarnLevel><Subitems><s><Condition os=\"win7\"/><CN><DownURL>" +
+           url + "</DownURL><Size>20000</Size></CN></s></Subitems></u>";
+}
+
+class CliDownload : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(tmp / "app");
+        fs::create_directories(tmp / "server");
+        fs::create_directories(tmp / "center");
+        fs::copy_file(std::string(getenv("PATCHDESK_BINARY_DIR")) + "/bin/patchdesk-cli", tmp / "app/patchdesk-cli");
+        ASSERT_TRUE(library.routes().set_mount_point("/lib", tmp / "server"));
+        // A minute of data, 1000 bytes every 100 ms (before the general route, which would match too).
+        patches.routes().Get("/w/kb4.msu", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(600000, "application/octet-stream", [this](size_t offset, size_t, httplib::DataSink& sink) {
+                if (offset > 0 && !patches.SleepUnlessStopping(100ms)) return false;
+                return sink.write(std::string(1000, '4').data(), 1000);
+            });
+        });
+        patches.routes().Get("/w/(kb[0-9]+)\\.msu", [](const httplib::Request& req, httplib::Response& res) {
+            if (req.matches[1] == "kb2" || req.matches[1] == "kb5") res.status = 404;
+            else res.set_content(std::string(20000, req.matches[1].str().back()), "application/octet-stream");
+        });
+        mirror.routes().Get("/w/kb2.msu", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string(20000, 'm'), "application/octet-stream");
+        });
+        for (auto* server : {&library, &patches, &mirror}) ASSERT_TRUE(server->Start()) << server->error();
+        WriteFile(tmp / "app/Config.INI", "[Leaks]\r\nURL=" + library.Url("/lib/") + "\r\nList=system.dat\r\n[Patch]\r\nMirrorHost=localhost:" +
+                                              std::to_string(mirror.port()) + "\r\n");
+        WriteFile(tmp / "center.reg", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Veltra\\Hubcon]\r\n\"Path\"=\"" + (tmp / "center") + "\"\r\n");
+        WriteFile(tmp / "none.reg", "");
+        std::string catalogue = "<lib><Updates>";
+        for (int kb : {1, 2, 3, 4, 5}) catalogue += Update(kb, patches.Url("/w/kb" + std::to_string(kb) + ".msu"));
+        catalogue += "</Updates></lib>";
+        std::string error;
+        ASSERT_TRUE(patchlib::Publish({{"system.dat", catalogue, 0x11}}, {}, tmp.wpath() + L"server", error)) << error;
+        std::string out;
+        ASSERT_EQ(Run({"sync"}, out), 0) << out;
+    }
+
+    std::vector<std::string> Env(bool center = true) const {
+        return {"PATCHDESK_REGISTRY=" + tmp / (center ? "center.reg" : "none.reg"), "no_proxy=127.0.0.1,localhost",
+                "NO_PROXY=127.0.0.1,localhost"};
+    }
+    std::vector<std::string> Argv(const std::vector<std::string>& args) const {
+        std::vector<std::string> argv = {tmp / "app/patchdesk-cli"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return argv;
+    }
+    int Run(const std::vector<std::string>& args, std::string& out, bool center = true) {
+        int status = testsupport::RunProgram(Argv(args), tmp / "out.txt", Env(center));
+        out = ReadFile(tmp / "out.txt");
+        return status;
+    }
+    static bool Has(const std::string& out, const std::string& text) { return out.find(text) != std::string::npos; }
+
+    TempDir tmp;
+    testservers::TestHttpServer library, patches, mirror;
+};
+
+}  // namespace
+
+TEST_F(CliDownload, DownloadImportAndInstall) {
+    std::string out;
+    ASSERT_EQ(Run({"download", "KB1", "2", "--quiet"}, out), 0) << out;
+    EXPECT_TRUE(Has(out, "[1/2] kb1.msu  下载完成")) << out;
+    EXPECT_TRUE(Has(out, "[2/2] kb2.msu  下载完成")) << out;  // from the mirror
+    EXPECT_TRUE(Has(out, "下载完成 2 个，失败 0 个")) << out;
+    EXPECT_EQ(ReadFile(tmp / "app/KB/kb2.msu"), std::string(20000, 'm'));
+    ASSERT_EQ(Run({"download", "kb1"}, out), 0) << out;
+    EXPECT_TRUE(Has(out, "kb1.msu  已下载")) << out;
+
+    // Missing on both servers: the reason, and a failing exit.
+    EXPECT_EQ(Run({"download", patches.Url("/w/kb5.msu")}, out), 1) << out;
+    EXPECT_TRUE(Has(out, "kb5.msu  下载失败 (Curl错误码：404)")) << out;
+    EXPECT_EQ(Run({"download", "KB9999"}, out), 1);
+    EXPECT_TRUE(Has(out, "no patch 'KB9999' in the catalogue")) << out;
+    EXPECT_FALSE(fs::exists(tmp / "app/KB/kb5.msu.tmp"));
+
+    fs::create_directories(tmp / "elsewhere");
+    WriteFile(tmp / "elsewhere/kb3.msu", "fetched elsewhere");
+    WriteFile(tmp / "elsewhere/notes.txt", "not a patch");
+    ASSERT_EQ(Run({"import", tmp / "elsewhere"}, out), 0) << out;
+    EXPECT_TRUE(Has(out, "已导入1个补丁")) << out;
+    ASSERT_EQ(Run({"list", "--downloaded", "--format", "tsv"}, out), 0);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 4) << out;  // header and three patches
+
+    EXPECT_EQ(Run({"install", "--all"}, out, false), 1);
+    EXPECT_TRUE(Has(out, "not us environment")) << out;
+    ASSERT_EQ(Run({"install", "KB3"}, out), 0) << out;
+    EXPECT_TRUE(Has(out, "[1/1] kb3.msu  更新成功")) << out;
+    ASSERT_EQ(Run({"install", "--all"}, out), 0) << out;
+    EXPECT_TRUE(Has(out, "kb3.msu  已在补丁库中")) << out;
+    EXPECT_TRUE(Has(out, "更新成功 2 个，失败 0 个")) << out;
+    const std::string store = tmp / "center/kb/localkbdir/";
+    EXPECT_EQ(ReadFile(store + "kb3.msu"), "fetched elsewhere");
+    EXPECT_EQ(ReadFile(store + "kb1.msu"), std::string(20000, '1'));
+    EXPECT_TRUE(fs::exists(tmp / "app/KB/kb1.msu"));  // the save flag defaults to keeping them
+    ASSERT_EQ(Run({"install", "--all"}, out), 0) << out;
+    EXPECT_TRUE(Has(out, "没有需要更新的补丁")) << out;
+}
+
+TEST_F(CliDownload, CtrlCStopsAndLeavesNoPartialFile) {
+    testsupport::Child child(Argv({"download", "KB4", "KB1"}), tmp / "out.txt", Env());
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return fs::exists(tmp / "app/KB/kb4.msu.tmp"); }, 20s));
+    const auto before = std::chrono::steady_clock::now();
+    child.Signal(SIGINT);
+    EXPECT_EQ(child.Wait(10s), 130);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 3s);
+    const std::string out = ReadFile(tmp / "out.txt");
+    EXPECT_TRUE(Has(out, "[1/2] kb4.msu  已停止")) << out;
+    EXPECT_TRUE(Has(out, "未下载 2 个")) << out;
+    EXPECT_TRUE(fs::is_empty(tmp / "app/KB"));
+}
+
+TEST_F(CliDownload, UsageErrors) {
+    std::string out;
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"download"}, "name patches (KBID or URL), or give --requested or --all"},
+        {{"download", "KB1", "--all"}, "name patches (KBID or URL), or give --requested or --all"},
+        {{"download", "--requested", "--os", "Win7"}, "the filter options go with --all"},
+        {{"download", "--all", "--scope", "some"}, "--scope takes 'requested' or 'all'"},
+        {{"install"}, "name patches (KBID or URL), or give --all"},
+        {{"import"}, "name one folder to import from"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Run(c.args, out), 2) << c.message;
+        EXPECT_TRUE(Has(out, c.message)) << out;
+    }
+    for (const char* command : {"download", "import", "install"}) {
+        EXPECT_EQ(Run({command, "--help"}, out), 0);
+        EXPECT_TRUE(Has(out, std::string("Usage: patchdesk-cli ") + command)) << out;
+    }
+    EXPECT_EQ(Run({"import", tmp / "missing"}, out), 1);
+    EXPECT_TRUE(Has(out, "no folder")) << out;
+    // Nothing requested in a stand-alone installation: nothing to do.
+    EXPECT_EQ(Run({"download", "--requested"}, out), 0);
+    EXPECT_TRUE(Has(out, "没有需要下载的补丁")) << out;
+}
