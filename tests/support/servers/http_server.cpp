@@ -17,12 +17,15 @@ bool TestHttpServer::Start() {
         error_ = "the server could not be set up (certificate or key unreadable?)";
         return false;
     }
-    server_->set_logger([this](const httplib::Request& req, const httplib::Response&) {
+    // Counted as the request arrives, before any answer: a client that has its answer
+    // always finds its request counted.
+    server_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
         {
             std::lock_guard<std::mutex> guard(pathsLock_);
             paths_.push_back(req.path);
         }
         ++requests_;
+        return httplib::Server::HandlerResponse::Unhandled;
     });
     port_ = server_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0) {
