@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "shell/log_writer.h"
+#include "shell/setting_store.h"
 #include "shell/nuv_global_config.h"
 
 CliSession::CliSession() {
@@ -21,9 +22,9 @@ CliSession::CliSession() {
     // logics and the certificate authorities for every downloader.
     const NetSettings net = LoadNetSettings(NetSettingsPath());
     ApplyCaBundleSetting(net);
-    const NuvNetOptions options = NetOptionsFromSettings(net);
-    NuvPatchLibraryLogic::Instance().SetNetOptions(options);
-    NuvPatchDownloadLogic::Instance().SetNetOptions(options);
+    NuvPatchLibraryLogic::RegisterNetOptionsReceiver();
+    NuvPatchDownloadLogic::RegisterNetOptionsReceiver();
+    SettingStore::Instance().SetNetOptions(NetOptionsFromSettings(net));
 }
 
 CliSession::~CliSession() { LogWriter::Instance().Stop(); }

@@ -59,6 +59,8 @@ public:
     void SetCallback(INuvPatchUpdateCallback* callback) { callback_ = callback; }
     // Stores the options; the probe applies them on the synchronization thread.
     void SetNetOptions(const NuvNetOptions& options);
+    // Lets set kind 5 of the settings store reach the process-wide logic.
+    static void RegisterNetOptionsReceiver();
 
     // The whole synchronization: 5 when the database is unusable, else 0.
     int MainSynchron();

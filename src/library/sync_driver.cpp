@@ -8,6 +8,7 @@
 #include "patchdb/nuv_global_upgrade.h"
 #include "platform/text.h"
 #include "shell/log_writer.h"
+#include "shell/setting_store.h"
 #include "shell/nuv_global_config.h"
 
 NuvPatchLibraryLogic& NuvPatchLibraryLogic::Instance() {
@@ -27,6 +28,12 @@ SyncProgress NuvPatchLibraryLogic::Progress() {
 }
 
 void NuvPatchLibraryLogic::SetNetOptions(const NuvNetOptions& options) { netOptions_.Store(options); }
+
+void NuvPatchLibraryLogic::RegisterNetOptionsReceiver() {
+    SettingStore::Instance().RegisterNetOptionsReceiver([](const std::any& value) {
+        if (const NuvNetOptions* options = NetOptionsFrom(value)) Instance().SetNetOptions(*options);
+    });
+}
 
 int NuvPatchLibraryLogic::MainSynchron() {
     constexpr char kTag[] = "NuvPatchLibraryLogic::MainSynchron";
