@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 #include <tinyxml.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -58,6 +59,25 @@ double Since(Clock::time_point start) { return std::chrono::duration<double>(Clo
 
 namespace {
 
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+}  // namespace
+
+Stopwatch::Stopwatch() : wall_(Clock::now()), cpu_(ProcessCpuSeconds()) {}
+
+Span Stopwatch::Elapsed() const { return {Since(wall_), ProcessCpuSeconds() - cpu_}; }
+
+void ReportRatio(benchmark::State& state, const std::string& name, const Best& op, const Best& base) {
+    state.counters[name] = op.wall / base.wall;
+    state.counters[name + "_cpu"] = op.cpu / base.cpu;
+}
+
+namespace {
+
 size_t StatusKiB(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -77,17 +97,17 @@ void ResetPeakRss() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-double BareTinyXmlParse(const std::vector<std::string>& bodies) {
-    auto start = Clock::now();
+Span BareTinyXmlParse(const std::vector<std::string>& bodies) {
+    Stopwatch watch;
     for (const auto& body : bodies) {
         TiXmlDocument doc;
         doc.Parse(body.c_str(), nullptr, TIXML_ENCODING_LEGACY);
         if (doc.Error()) std::fprintf(stderr, "bare parse failed: %s\n", doc.ErrorDesc());
     }
-    return Since(start);
+    return watch.Elapsed();
 }
 
-double BareInsertLoop(const PatchFileList& records, const std::filesystem::path& db) {
+Span BareInsertLoop(const PatchFileList& records, const std::filesystem::path& db) {
     struct Row {
         std::string url, kbid, name, date, os, office;
         int ossp;
@@ -102,7 +122,7 @@ double BareInsertLoop(const PatchFileList& records, const std::filesystem::path&
     std::filesystem::remove(db);
     NuvGlobalUpgrade::CreateDatabase(platform::Utf8ToWide(db.string()));
 
-    auto start = Clock::now();
+    Stopwatch watch;
     sqlite3* handle = nullptr;
     sqlite3_open(db.c_str(), &handle);
     sqlite3_stmt* stmt = nullptr;
@@ -134,7 +154,7 @@ double BareInsertLoop(const PatchFileList& records, const std::filesystem::path&
     sqlite3_exec(handle, "commit transaction", nullptr, nullptr, nullptr);
     sqlite3_finalize(stmt);
     sqlite3_close(handle);
-    return Since(start);
+    return watch.Elapsed();
 }
 
 std::string DecodedBody(const std::filesystem::path& dataFile) {

@@ -1,6 +1,8 @@
 #pragma once
 // What the library benchmarks share: their settings, a served folder on 127.0.0.1, the
 // timing and memory readings, and the bare work each operation is set against.
+#include <benchmark/benchmark.h>
+
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
@@ -29,15 +31,37 @@ bool StartServer(std::string& error);
 
 double Since(Clock::time_point start);
 
+// Wall time and the CPU time of this process (all its threads, the server's included).
+// Other work on a shared machine stretches the first; the second shows what a ratio
+// would be without it.
+struct Span {
+    double wall = 0, cpu = 0;
+    Span operator+(const Span& other) const { return {wall + other.wall, cpu + other.cpu}; }
+};
+
+class Stopwatch {
+public:
+    Stopwatch();
+    Span Elapsed() const;
+
+private:
+    Clock::time_point wall_;
+    double cpu_;
+};
+
 // The fastest of the iterations: on a machine shared with other work, the run least
 // disturbed by it.
 struct Best {
-    double seconds = 1e300;
-    double Add(double s) {
-        if (s < seconds) seconds = s;
-        return s;
+    double wall = 1e300, cpu = 1e300;
+    double Add(const Span& s) {
+        if (s.wall < wall) wall = s.wall;
+        if (s.cpu < cpu) cpu = s.cpu;
+        return s.wall;
     }
 };
+
+// Sets `name` to op/base in wall time and `name`_cpu in CPU time.
+void ReportRatio(benchmark::State& state, const std::string& name, const Best& op, const Best& base);
 
 // Resident memory of the process now, and its peak since the last ResetPeakRss.
 size_t ResidentBytes();
@@ -45,10 +69,10 @@ size_t PeakResidentBytes();
 void ResetPeakRss();
 
 // A bare TinyXML parse of each decoded catalogue body.
-double BareTinyXmlParse(const std::vector<std::string>& bodies);
+Span BareTinyXmlParse(const std::vector<std::string>& bodies);
 // The catalogue's prepared INSERT bound with the records' text already converted, in one
 // transaction, into a fresh database at `db`.
-double BareInsertLoop(const PatchFileList& records, const std::filesystem::path& db);
+Span BareInsertLoop(const PatchFileList& records, const std::filesystem::path& db);
 // The decoded body of a data file (empty when it does not load).
 std::string DecodedBody(const std::filesystem::path& dataFile);
 

@@ -26,9 +26,9 @@ void BM_ReadCatalogue(benchmark::State& state) {
     for (auto _ : state) {
         PatchFileList list;
         PatchUrlMap urls;
-        auto start = Clock::now();
+        Stopwatch watch;
         const bool read = logic.ReadCatalogue(platform::Utf8ToWide(path.string()), list, urls);
-        state.SetIterationTime(op.Add(Since(start)));
+        state.SetIterationTime(op.Add(watch.Elapsed()));
         if (!read || list.size() != n) {
             state.SkipWithError("ReadCatalogue did not read every record");
             break;
@@ -38,9 +38,9 @@ void BM_ReadCatalogue(benchmark::State& state) {
     }
     state.counters["records"] = static_cast<double>(records);
     state.counters["MiB"] = static_cast<double>(body[0].size()) / (1 << 20);
-    state.counters["best_ms"] = op.seconds * 1000;
-    state.counters["bare_parse_ms"] = bare.seconds * 1000;
-    state.counters["ratio_to_bare"] = op.seconds / bare.seconds;
+    state.counters["best_ms"] = op.wall * 1000;
+    state.counters["bare_parse_ms"] = bare.wall * 1000;
+    ReportRatio(state, "ratio_to_bare", op, bare);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace librarybench {
 namespace {
 
 struct Fetch {
-    double seconds = 0;
+    Span time;  // curl's CPU time is its own process's: only the wall time compares
     size_t peakBytes = 0;  // peak resident memory the fetch added (curl: the whole program's)
     bool ok = false;
 };
@@ -28,9 +28,9 @@ Fetch FetchWithVHttpDownload(const std::filesystem::path& target, const std::str
     std::string url = bodyUrl;
     const size_t before = ResidentBytes();
     ResetPeakRss();
-    auto start = Clock::now();
+    Stopwatch watch;
     fetch.ok = download.Download(target.string(), url) == 1;
-    fetch.seconds = Since(start);
+    fetch.time = watch.Elapsed();
     const size_t peak = PeakResidentBytes();
     fetch.peakBytes = peak > before ? peak - before : 0;
     return fetch;
@@ -42,16 +42,21 @@ Fetch FetchWithCurl(const std::filesystem::path& target, const std::string& url)
     std::string path = target.string(), address = url;
     char* argv[] = {const_cast<char*>("curl"), const_cast<char*>("-s"), const_cast<char*>("-o"), path.data(),
                     address.data(), nullptr};
-    auto start = Clock::now();
+    Stopwatch watch;
     pid_t pid = 0;
     if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv, environ) != 0) return fetch;
     int status = 0;
     rusage usage{};
     if (wait4(pid, &status, 0, &usage) != pid) return fetch;
-    fetch.seconds = Since(start);
+    fetch.time = watch.Elapsed();
     fetch.peakBytes = static_cast<size_t>(usage.ru_maxrss) * 1024;
     fetch.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return fetch;
+}
+
+bool Complete(const std::filesystem::path& file, size_t bytes) {
+    std::error_code ec;
+    return std::filesystem::file_size(file, ec) == bytes && !ec;
 }
 
 void BM_Download(benchmark::State& state) {
@@ -60,28 +65,36 @@ void BM_Download(benchmark::State& state) {
     const auto target = Config().dir / "body.bin";
     Best ours, curl;
     size_t ourPeak = 0, curlPeak = 0;
+    int round = 0;
     for (auto _ : state) {
-        const Fetch a = FetchWithVHttpDownload(target, url);
-        if (!a.ok || std::filesystem::file_size(target) != bytes) {
-            state.SkipWithError("VHttpDownload did not fetch the whole body");
+        // Each side goes first in turn, so neither always meets the other's writeback.
+        Fetch a, b;
+        if (round++ % 2 == 0) {
+            a = FetchWithVHttpDownload(target, url);
+            a.ok = a.ok && Complete(target, bytes);
+            b = FetchWithCurl(target, url);
+        } else {
+            b = FetchWithCurl(target, url);
+            b.ok = b.ok && Complete(target, bytes);
+            a = FetchWithVHttpDownload(target, url);
+        }
+        const bool lastComplete = Complete(target, bytes);
+        if (!a.ok || !b.ok || !lastComplete) {
+            state.SkipWithError(!a.ok ? "VHttpDownload did not fetch the whole body"
+                                      : "curl is missing or did not fetch the whole body");
             break;
         }
-        state.SetIterationTime(ours.Add(a.seconds));
+        state.SetIterationTime(ours.Add(a.time));
         ourPeak = std::max(ourPeak, a.peakBytes);
-        const Fetch b = FetchWithCurl(target, url);
-        if (!b.ok || std::filesystem::file_size(target) != bytes) {
-            state.SkipWithError("curl is missing or did not fetch the whole body");
-            break;
-        }
-        curl.Add(b.seconds);
+        curl.Add(b.time);
         curlPeak = std::max(curlPeak, b.peakBytes);
     }
     std::filesystem::remove(target);
     const double mib = static_cast<double>(Config().downloadMiB);
     state.counters["MiB"] = mib;
-    state.counters["ours_MiB_s"] = mib / ours.seconds;
-    state.counters["curl_MiB_s"] = mib / curl.seconds;
-    state.counters["throughput_vs_curl"] = curl.seconds / ours.seconds;
+    state.counters["ours_MiB_s"] = mib / ours.wall;
+    state.counters["curl_MiB_s"] = mib / curl.wall;
+    state.counters["throughput_vs_curl"] = curl.wall / ours.wall;
     state.counters["ours_peak_rss_growth_MiB"] = static_cast<double>(ourPeak) / (1 << 20);
     state.counters["curl_peak_rss_MiB"] = static_cast<double>(curlPeak) / (1 << 20);
 }

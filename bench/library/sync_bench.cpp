@@ -19,7 +19,7 @@
 namespace librarybench {
 namespace {
 
-std::map<size_t, double> gFirstSync;  // records → best first synchronization
+std::map<size_t, Best> gFirstSync;  // records → best first synchronization
 
 std::filesystem::path AppDir() { return Config().dir / "app"; }
 
@@ -45,7 +45,7 @@ void FreshProgramFolder() {
 }
 
 struct SyncRun {
-    double seconds = 0;
+    Span time;
     int result = -1;
     size_t records = 0;
 };
@@ -59,9 +59,9 @@ SyncRun Synchronize(const std::string& library) {
     patchdb::PatchList().clear();
     NuvPatchLibraryLogic logic;
     SyncRun run;
-    auto start = Clock::now();
+    Stopwatch watch;
     run.result = logic.MainSynchron();
-    run.seconds = Since(start);
+    run.time = watch.Elapsed();
     run.records = patchdb::PatchList().size();
     return run;
 }
@@ -83,19 +83,21 @@ void BM_FirstSync(benchmark::State& state) {
             state.SkipWithError("the first synchronization did not bring every record");
             break;
         }
-        state.SetIterationTime(op.Add(run.seconds));
-        const double p = parse.Add(
-            BareTinyXmlParse({DecodedBody(AppDir() / "system.dat"), DecodedBody(AppDir() / "office.dat")}));
-        const double i = insert.Add(BareInsertLoop(patchdb::PatchList(), Config().dir / "bare.db"));
+        state.SetIterationTime(op.Add(run.time));
+        const Span p =
+            BareTinyXmlParse({DecodedBody(AppDir() / "system.dat"), DecodedBody(AppDir() / "office.dat")});
+        const Span i = BareInsertLoop(patchdb::PatchList(), Config().dir / "bare.db");
+        parse.Add(p);
+        insert.Add(i);
         bare.Add(p + i);
     }
     patchdb::PatchList().clear();
-    gFirstSync[n] = op.seconds;
+    gFirstSync[n] = op;
     state.counters["records"] = static_cast<double>(n);
-    state.counters["best_ms"] = op.seconds * 1000;
-    state.counters["bare_parse_ms"] = parse.seconds * 1000;
-    state.counters["bare_insert_ms"] = insert.seconds * 1000;
-    state.counters["ratio_to_bare"] = op.seconds / bare.seconds;
+    state.counters["best_ms"] = op.wall * 1000;
+    state.counters["bare_parse_ms"] = parse.wall * 1000;
+    state.counters["bare_insert_ms"] = insert.wall * 1000;
+    ReportRatio(state, "ratio_to_bare", op, bare);
 }
 
 void BM_Resync(benchmark::State& state) {
@@ -117,14 +119,14 @@ void BM_Resync(benchmark::State& state) {
             state.SkipWithError("the resynchronization did not bring the changed records");
             break;
         }
-        first.Add(a.seconds);
-        state.SetIterationTime(resync.Add(b.seconds));
+        first.Add(a.time);
+        state.SetIterationTime(resync.Add(b.time));
     }
     patchdb::PatchList().clear();
     state.counters["records"] = static_cast<double>(n);
-    state.counters["first_ms"] = first.seconds * 1000;
-    state.counters["best_ms"] = resync.seconds * 1000;
-    state.counters["resync_over_first"] = resync.seconds / first.seconds;
+    state.counters["first_ms"] = first.wall * 1000;
+    state.counters["best_ms"] = resync.wall * 1000;
+    ReportRatio(state, "resync_over_first", resync, first);
 }
 
 }  // namespace
@@ -148,8 +150,9 @@ void PrintSyncScaling() {
     const size_t n = Config().records;
     auto ratio = [](size_t from, size_t to) {
         auto a = gFirstSync.find(from), b = gFirstSync.find(to);
-        if (a != gFirstSync.end() && b != gFirstSync.end() && a->second > 0)
-            std::printf("FirstSync: %zu -> %zu records takes %.2fx the time\n", from, to, b->second / a->second);
+        if (a != gFirstSync.end() && b != gFirstSync.end())
+            std::printf("FirstSync: %zu -> %zu records takes %.2fx the time (%.2fx the CPU time)\n", from, to,
+                        b->second.wall / a->second.wall, b->second.cpu / a->second.cpu);
     };
     ratio(n / 2, n);
     ratio(n, 2 * n);
