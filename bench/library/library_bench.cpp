@@ -1,12 +1,13 @@
 // The library's readers, downloader and synchronization at the vendor's size, each set
 // against the bare work it cannot avoid (or curl), measured in the same run.
-//   library_bench [--records=N] [--download-mib=M] [--repeats=R] [Google Benchmark flags]
+//   [LIBRARY_BENCH_KEEP=1] library_bench [--records=N] [--download-mib=M] [--repeats=R] [Google Benchmark flags]
 // N file records (default 100,000; the scaling runs N/2 and 2N too), an M MiB download body
 // (default 1024), R iterations of each benchmark of which the best counts (default 3).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -52,6 +53,11 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     PrintSyncScaling();
     Server().Stop();
-    std::filesystem::remove_all(Config().dir);
+    // LIBRARY_BENCH_KEEP=1 leaves the scratch folder (served trees, the last program folder
+    // with its log) for a look at where the time went.
+    if (const char* keep = std::getenv("LIBRARY_BENCH_KEEP"); keep && *keep == '1')
+        std::printf("scratch folder kept: %s\n", Config().dir.c_str());
+    else
+        std::filesystem::remove_all(Config().dir);
     return ran > 0 ? 0 : 1;
 }
