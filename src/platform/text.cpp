@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -12,11 +13,41 @@ namespace {
 constexpr const char* kAnsi = "CP936";
 constexpr const char* kWide = "UTF-32LE";
 
+// Opening a converter costs more than converting a catalogue title, and catalogues convert
+// hundreds of thousands of them: each thread keeps the converters it opened.
+class ConverterCache {
+public:
+    ~ConverterCache() {
+        for (const Entry& e : entries_) iconv_close(e.cd);
+    }
+    // A converter in its initial state, or (iconv_t)-1 when iconv knows no such pair.
+    iconv_t Get(const char* to, const char* from) {
+        for (const Entry& e : entries_) {
+            if (std::strcmp(e.to, to) == 0 && std::strcmp(e.from, from) == 0) {
+                iconv(e.cd, nullptr, nullptr, nullptr, nullptr);
+                return e.cd;
+            }
+        }
+        iconv_t cd = iconv_open(to, from);
+        if (cd != reinterpret_cast<iconv_t>(-1)) entries_.push_back({to, from, cd});
+        return cd;
+    }
+
+private:
+    struct Entry {
+        const char* to;  // the callers' constant names
+        const char* from;
+        iconv_t cd;
+    };
+    std::vector<Entry> entries_;
+};
+
 // Converts with iconv; on an unconvertible input unit, emits `replacement` and skips
 // `skip` bytes of input, so a damaged string never stops the conversion.
 std::string Convert(const char* to, const char* from, std::string_view in,
                     std::string_view replacement, size_t skip) {
-    iconv_t cd = iconv_open(to, from);
+    thread_local ConverterCache converters;
+    iconv_t cd = converters.Get(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) return {};
     std::string out;
     out.resize(in.size() * 4 + 16);
@@ -40,7 +71,6 @@ std::string Convert(const char* to, const char* from, std::string_view in,
             srcLeft -= n;
         }
     }
-    iconv_close(cd);
     out.resize(used);
     return out;
 }
