@@ -1,6 +1,5 @@
 #include "bench_common.h"
 
-#include <sqlite3.h>
 #include <tinyxml.h>
 #include <time.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "bare_insert.h"
 #include "library/bk_dat_lib_content.h"
 #include "patchdb/nuv_global_upgrade.h"
 #include "platform/text.h"
@@ -108,52 +108,11 @@ Span BareTinyXmlParse(const std::vector<std::string>& bodies) {
 }
 
 Span BareInsertLoop(const PatchFileList& records, const std::filesystem::path& db) {
-    struct Row {
-        std::string url, kbid, name, date, os, office;
-        int ossp;
-    };
-    std::vector<Row> rows;
-    rows.reserve(records.size());
-    for (const auto& r : records)
-        rows.push_back({platform::WideToAnsi(r->DownURL), platform::WideToAnsi(r->KB->KBID),
-                        platform::WideToAnsi(r->KB->Name), platform::WideToAnsi(r->KB->Pubdate),
-                        platform::WideToAnsi(r->OSName), platform::WideToAnsi(r->OffiName),
-                        std::atoi(platform::WideToAnsi(r->OSSpID).c_str())});
+    const BareInsert bare(records);
     std::filesystem::remove(db);
     NuvGlobalUpgrade::CreateDatabase(platform::Utf8ToWide(db.string()));
-
     Stopwatch watch;
-    sqlite3* handle = nullptr;
-    sqlite3_open(db.c_str(), &handle);
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(handle,
-                       "INSERT INTO HostSysLeakScanInfo (Bulletin_url, KBID, Name, Issueddate, Severity, OSName, "
-                       "OSSpID, Category, State, OffiName, Size) VALUES( ?, ?, ?, ?, ?, ?, ?, ?, ?, ? , ? ); ",
-                       -1, &stmt, nullptr);
-    sqlite3_exec(handle, "begin transaction", nullptr, nullptr, nullptr);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const Row& row = rows[i];
-        const PatchFileRecord& r = *records[i];
-        auto text = [&](int column, const std::string& s) {
-            sqlite3_bind_text(stmt, column, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-        };
-        text(1, row.url);
-        text(2, row.kbid);
-        text(3, row.name);
-        text(4, row.date);
-        sqlite3_bind_int(stmt, 5, r.KB->Severity);
-        text(6, row.os);
-        sqlite3_bind_int(stmt, 7, row.ossp);
-        sqlite3_bind_int(stmt, 8, static_cast<int>(r.Category));
-        sqlite3_bind_int(stmt, 9, static_cast<int>(r.State.load()));
-        text(10, row.office);
-        sqlite3_bind_int64(stmt, 11, r.Size);
-        sqlite3_step(stmt);
-        sqlite3_reset(stmt);
-    }
-    sqlite3_exec(handle, "commit transaction", nullptr, nullptr, nullptr);
-    sqlite3_finalize(stmt);
-    sqlite3_close(handle);
+    bare.Run(db.string());
     return watch.Elapsed();
 }
 

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <map>
 
+#include "bare_insert.h"
 #include "catalogue_generator.h"
 #include "patchdb/filter_criteria.h"
 #include "patchdb/nuv_global_upgrade.h"
@@ -90,47 +91,12 @@ size_t ResidentBytes() {
     return static_cast<size_t>(resident) * static_cast<size_t>(sysconf(_SC_PAGESIZE));
 }
 
-// The same prepared INSERT bound with text already in the database's encoding, in one transaction.
 double BareInsertLoop(const PatchFileList& records) {
-    struct Row {
-        std::string url, kbid, name, date, os, office;
-    };
-    std::vector<Row> rows;
-    rows.reserve(records.size());
-    for (const auto& r : records)
-        rows.push_back({platform::WideToAnsi(r->DownURL), platform::WideToAnsi(r->KB->KBID),
-                        platform::WideToAnsi(r->KB->Name), platform::WideToAnsi(r->KB->Pubdate),
-                        platform::WideToAnsi(r->OSName), platform::WideToAnsi(r->OffiName)});
+    const BareInsert bare(records);
     const std::wstring path = DbPath("bare-insert.db");
     FreshDb(path);
     auto start = Clock::now();
-    sqlite3* db = OpenRaw(path);
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO HostSysLeakScanInfo (Bulletin_url, KBID, Name, Issueddate, Severity, OSName, "
-                       "OSSpID, Category, State, OffiName, Size) VALUES( ?, ?, ?, ?, ?, ?, ?, ?, ?, ? , ? ); ",
-                       -1, &stmt, nullptr);
-    sqlite3_exec(db, "begin transaction", nullptr, nullptr, nullptr);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const auto& row = rows[i];
-        const auto& r = *records[i];
-        sqlite3_bind_text(stmt, 1, row.url.data(), static_cast<int>(row.url.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(stmt, 2, row.kbid.data(), static_cast<int>(row.kbid.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(stmt, 3, row.name.data(), static_cast<int>(row.name.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(stmt, 4, row.date.data(), static_cast<int>(row.date.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int(stmt, 5, r.KB->Severity);
-        sqlite3_bind_text(stmt, 6, row.os.data(), static_cast<int>(row.os.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int(stmt, 7, 0);
-        sqlite3_bind_int(stmt, 8, static_cast<int>(r.Category));
-        sqlite3_bind_int(stmt, 9, static_cast<int>(r.State.load()));
-        sqlite3_bind_text(stmt, 10, row.office.data(), static_cast<int>(row.office.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int64(stmt, 11, r.Size);
-        sqlite3_step(stmt);
-        sqlite3_reset(stmt);
-    }
-    sqlite3_exec(db, "commit transaction", nullptr, nullptr, nullptr);
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
+    bare.Run(platform::WideToUtf8(path));
     return Since(start);
 }
 
