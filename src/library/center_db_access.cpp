@@ -53,19 +53,22 @@ bool NuvPatchLibraryLogic::GetCenterPath(std::string& path) {
 }
 
 std::string NuvPatchLibraryLogic::GetMysqlPassword() {
-    const auto settings = ReadCenterDbSettings(NuvGlobalConfig::Instance().ConfigIniPath());
+    return GetMysqlPassword(ReadCenterDbSettings(NuvGlobalConfig::Instance().ConfigIniPath()).defaultPassword);
+}
+
+std::string NuvPatchLibraryLogic::GetMysqlPassword(const std::string& defaultPassword) {
     std::string centerPath;
     if (!GetCenterPath(centerPath)) {
         NUV_LOG("NuvPatchLibraryLogic::GetMysqlPassword", __LINE__,
                 "Get syscenter path err, will use default mysql password.");
-        return settings.defaultPassword;
+        return defaultPassword;
     }
     const std::wstring conf = platform::WithTrailingSlash(platform::AnsiToWide(centerPath)) + center::kDbConf;
     const std::wstring viewPass = platform::GetProfileString(L"mysql", L"view_pass", L"", 10, conf);
     std::wstring password = platform::GetProfileString(L"mysql", L"password", L"", 128, conf);
     if (password.empty()) {
         NUV_LOG("NuvPatchLibraryLogic::GetMysqlPassword", __LINE__, "Get default mysql password.");
-        return settings.defaultPassword;
+        return defaultPassword;
     }
     if (viewPass.empty()) {
         NUV_LOG("NuvPatchLibraryLogic::GetMysqlPassword", __LINE__, "Get cleartext mysql password.");
@@ -78,15 +81,15 @@ std::string NuvPatchLibraryLogic::GetMysqlPassword() {
     auto decoded = platform::Base64Decode(platform::WideToAnsi(password));
     if (!decoded || decoded->size() > 512) {
         NUV_LOG("NuvPatchLibraryLogic::GetMysqlPassword", __LINE__, "Base64 decode err");
-        return settings.defaultPassword;
+        return defaultPassword;
     }
     NUV_LOG("NuvPatchLibraryLogic::GetMysqlPassword", __LINE__, "Get encode mysql password.");
     return *decoded;
 }
 
 int NuvPatchLibraryLogic::GetDownUrlsFromSCDB(std::vector<std::wstring>& urls) {
-    const std::string password = GetMysqlPassword();
     const auto settings = ReadCenterDbSettings(NuvGlobalConfig::Instance().ConfigIniPath());
+    const std::string password = GetMysqlPassword(settings.defaultPassword);
     MysqlConnection connection(settings.host, center::kDbName, center::kDbUser, password, settings.port);
     if (!connection.Open()) {
         NUV_LOG("NuvPatchLibraryLogic::GetDownUrlsFromSCDB", __LINE__, "Mysql access denied err.");

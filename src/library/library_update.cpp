@@ -3,6 +3,8 @@
 // Best effort: whatever fails leaves the files of earlier runs in place.
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "download/safe_name.h"
 #include "download/v_http_download.h"
 #include "library/chunk_container.h"
@@ -89,14 +91,11 @@ bool NuvPatchLibraryLogic::UpdateLibraryFiles(const std::vector<std::wstring>& n
     }
 
     for (const auto& name : names) {
-        const LibraryIndexEntry* entry = nullptr;
-        for (const auto& e : indexEntries_)
-            if (platform::EqualsNoCase(e.FN, name)) {
-                entry = &e;
-                break;
-            }
-        if (!entry) continue;
-        const LibraryIndexEntry e = *entry;  // the vector may grow no more here, but keep a copy
+        // The earliest entry of that name, also among those of earlier runs.
+        auto found = std::find_if(indexEntries_.begin(), indexEntries_.end(),
+                                  [&name](const LibraryIndexEntry& e) { return platform::EqualsNoCase(e.FN, name); });
+        if (found == indexEntries_.end()) continue;
+        const LibraryIndexEntry& e = *found;
         if (!Acceptable(e.FN, false) || !Acceptable(e.SFN, true) || !Acceptable(e.RP, false)) continue;
         // Installed under the name the program reads it by: the list's and the index's
         // spellings match without regard to case, and this file system minds case.

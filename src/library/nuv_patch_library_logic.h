@@ -86,6 +86,7 @@ public:
     const std::vector<LibraryIndexEntry>& IndexEntries() const { return indexEntries_; }
 
 private:
+    std::string GetMysqlPassword(const std::string& defaultPassword);
     void Raise(int status);
     SyncProgress Progress();
     void ReadBaseUrl();
