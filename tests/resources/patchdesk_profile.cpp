@@ -30,6 +30,8 @@ const ProgramProfile& Profile() {
                 {"cmn_radio_check", {13, 13}},
             },
         .richTextStrings = {{9080, 1}},
+        // The dialogs' shadow stays transparent unless an OEM folder supplies it.
+        .skinsLeftOut = {"dlg_shadow"},
     };
     return profile;
 }

@@ -22,6 +22,7 @@ struct ProgramProfile {
     std::map<std::string, int> stateCounts;        // state strips with other than four images
     std::map<std::string, FixedSize> drawnSizes;   // one image's size where code relies on it
     std::map<int, int> richTextStrings;            // string id → number of "%d" in it
+    std::set<std::string> skinsLeftOut;            // named by code, deliberately not defined
 };
 
 const ProgramProfile& Profile();

@@ -70,6 +70,7 @@ TEST_F(ResourceConsistency, EveryNamedSkinClassAndStringExists) {
     for (const std::string& s : skins) EXPECT_TRUE(Set().skins.count(s)) << "skin \"" << s << "\" is not defined";
     for (const std::string& c : classes) EXPECT_TRUE(Set().classes.count(c)) << "class \"" << c << "\" is not defined";
     for (int id : strings) EXPECT_TRUE(Set().strings.count(id)) << "string " << id << " is not defined";
+    for (const std::string& s : Want().skinsLeftOut) EXPECT_FALSE(Set().skins.count(s)) << "skin \"" << s << "\" is defined";
     for (const auto& [name, skin] : Set().skins) {
         const std::string file = ResourceSet::PictureFile(skin);
         if (!file.empty()) {

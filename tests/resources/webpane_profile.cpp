@@ -13,6 +13,8 @@ const ProgramProfile& Profile() {
         .stateCounts = {},
         .drawnSizes = {},
         .richTextStrings = {},
+        // The window's shadow stays transparent unless an OEM folder supplies it.
+        .skinsLeftOut = {"img_shadow"},
     };
     return profile;
 }
