@@ -1,5 +1,6 @@
 #include "stand_in_controls.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "skin/element/bk_panel.h"
@@ -32,7 +33,7 @@ public:
         AttrResult r = CBkWindow::SetAttribute(name, value, loading);
         if (r != AttrResult::Unknown) return r;
         if (name == "skin") skin_ = value;
-        else if (name == "sub") sub_ = std::stoi(value);
+        else if (name == "sub") sub_ = std::atoi(value.c_str());
         else return AttrResult::Unknown;
         return AttrResult::Changed;
     }
