@@ -44,9 +44,14 @@ void CBkPictureSkin::DrawPng(Dc& dc, const Rect& rect, int state, int alpha) con
     const int pw = bitmap_.Width();
     const int W = subWidth_ ? subWidth_ : pw, H = bitmap_.Height();
     if (subWidth_) {
+        // A negative state asks for no image of the strip: the whole strip is drawn at natural
+        // size, as "img" means by sub -1 and as "imglst" draws state -1.
+        if (state < 0) {
+            Piece(dc, Rect::FromXywh(rect.left, rect.top, pw, H), Rect{0, 0, pw, H}, alpha);
+            return;
+        }
         int n = pw / subWidth_;
         if (n > 0) state %= n;
-        if (state < 0) state = 0;
         Piece(dc, Rect::FromXywh(rect.left, rect.top, W, H), Rect::FromXywh(subWidth_ * state, 0, W, H), alpha);
         return;
     }
