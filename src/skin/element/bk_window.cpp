@@ -248,17 +248,31 @@ void CBkWindow::OnNcCalcSize(bool areaOffered, Size& size) {
     size = MeasureElementText(*this, areaOffered, size);
 }
 
-void CBkWindow::SendElementMouse(int event) {
-    if (!host_) return;
+void CBkWindow::MeasureWithOwnSize(bool areaOffered, Size& size, Size own) {
+    CBkWindow::OnNcCalcSize(areaOffered, size);
+    if (pos_.count == 4) return;
+    if (own.cx) size.cx = own.cx;
+    if (own.cy) size.cy = own.cy;
+}
+
+BkNotify CBkWindow::NotifyHost(int code, const std::function<void(BkNotify&)>& fill) {
     BkNotify nm;
+    if (!host_) return nm;
     nm.hwndFrom = host_;
     nm.idFrom = host_->ControlId();
-    nm.code = BkNotifyElementMouse;
+    nm.code = code;
     nm.handle = handle_;
     nm.elementId = id_;
-    nm.name = "wnd";
-    nm.event = event;
+    if (fill) fill(nm);
     host_->Notify(nm.idFrom, nm);
+    return nm;
+}
+
+void CBkWindow::SendElementMouse(int event) {
+    NotifyHost(BkNotifyElementMouse, [event](BkNotify& nm) {
+        nm.name = "wnd";
+        nm.event = event;
+    });
 }
 
 void CBkWindow::OnMouseMove(WPARAM, Point) {

@@ -3,6 +3,7 @@
 // XML element, placed by the "pos" layout, hit-tested, painted into the host's device
 // context, and talks to its host through IBkHost.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include <QRegion>
@@ -112,6 +113,13 @@ protected:
     virtual void OnLButtonDown(WPARAM, Point) {}
     virtual void OnLButtonUp(WPARAM, Point) {}
     virtual void OnMouseLeave();
+
+    // The base measurement with the nonzero dimensions of `own` (a skin's or an image's
+    // size) in place of the text's; a four-value pos still gives the size.
+    void MeasureWithOwnSize(bool areaOffered, Size& size, Size own);
+    // Sends the host a notification from this element: header (host, host id, code),
+    // element id; the caller fills the rest. Answers the record with the receiver's answer.
+    BkNotify NotifyHost(int code, const std::function<void(BkNotify&)>& fill = nullptr);
 
     // Reads "width", "height" and "float" when the pos does not give the size.
     void LoadSizeAttributes(const TiXmlElement* xml);
