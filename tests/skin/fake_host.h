@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "skin/element/bk_handle_map.h"
 #include "skin/element/bk_host.h"
+#include "skin/element/bk_window.h"
 
 namespace skintest {
 
@@ -80,6 +82,61 @@ public:
     std::vector<std::wstring> opened;
     std::vector<std::function<void()>> posted;
     int cursor = 0;
+};
+
+// Drives an element tree's mouse as the host window does: hit testing, the hover and
+// pressed states, and which element gets which message.
+class HostMouse {
+public:
+    explicit HostMouse(skin::CBkWindow& root) : root_(root) {}
+
+    void Move(int x, int y) {
+        skin::BkElementHandle hit = root_.ElementAtPoint(x, y, 0);
+        if (skin::CBkWindow* e = Lookup(hit); e && !e->IsDisabledDeep())
+            e->SendElementMessage(skin::WM_MOUSEMOVE, 0, skin::MakePointParam(x, y));
+        if (hit == hover_) return;
+        if (skin::CBkWindow* old = Lookup(hover_)) {
+            old->ChangeState(0, skin::BkStateHover);
+            old->SendElementMessage(skin::WM_MOUSELEAVE);
+        }
+        if (skin::CBkWindow* e = Lookup(hit); e && !e->IsDisabledDeep()) e->ChangeState(skin::BkStateHover, 0);
+        hover_ = hit;
+    }
+    void Press(int x, int y) {
+        Move(x, y);
+        skin::CBkWindow* e = Lookup(hover_);
+        if (!e || e->IsDisabledDeep()) return;
+        pushed_ = hover_;
+        e->ChangeState(skin::BkStatePushDown, 0);
+        e->SendElementMessage(skin::WM_LBUTTONDOWN, 0, skin::MakePointParam(x, y));
+    }
+    void Release(int x, int y) {
+        Move(x, y);
+        if (skin::CBkWindow* e = Lookup(pushed_)) {
+            e->ChangeState(0, skin::BkStatePushDown);
+            if (pushed_ == hover_) e->SendElementMessage(skin::WM_LBUTTONUP, 0, skin::MakePointParam(x, y));
+        }
+        pushed_ = 0;
+    }
+    void Click(int x, int y) {
+        Press(x, y);
+        Release(x, y);
+    }
+    void Leave() {
+        if (skin::CBkWindow* e = Lookup(hover_)) {
+            e->ChangeState(0, skin::BkStateHover);
+            e->SendElementMessage(skin::WM_MOUSELEAVE);
+        }
+        hover_ = 0;
+    }
+
+private:
+    static skin::CBkWindow* Lookup(skin::BkElementHandle h) {
+        return h ? skin::BkHandleMap::Instance().Lookup(h) : nullptr;
+    }
+    skin::CBkWindow& root_;
+    skin::BkElementHandle hover_ = 0;
+    skin::BkElementHandle pushed_ = 0;
 };
 
 }  // namespace skintest
