@@ -123,6 +123,7 @@ void CBkRichText::OnPaint(Dc& dc) {
         x0 = text.left + (text.right - end.x) / 2;
     }
     layout.record = !laidOut_;
+    layout.trace = trace_;
     if (!laidOut_) links_.clear();
     RichTextWalker(dc, layout, links_).Walk(*content_, {x0, text.top}, defaultFont_);
     DrawLinks(dc);
@@ -155,6 +156,7 @@ void CBkRichText::DrawLinks(Dc& dc) {
         dc.SetTextColor(color);
         Rect at = link.rect;
         dc.DrawText(link.text, at, DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+        if (trace_) trace_->push_back({link.text, link.rect, font, color});
     }
     dc.SelectFont(baseFont);
     dc.SetTextColor(baseColor);

@@ -27,6 +27,8 @@ public:
     bool SetMarkup(const std::string& markup);
 
     const std::vector<RichLink>& Links() const { return links_; }
+    // Every paint appends what it draws (text pieces, then links) to `trace`; null stops it.
+    void TraceInto(std::vector<RichPiece>* trace) { trace_ = trace; }
     int HoveredLink() const { return hovered_; }
     bool IsAdjusted() const { return adjusted_; }
 
@@ -57,6 +59,7 @@ private:
     int forceCursor_ = 0;
     int autoAdjustYaHei_ = 1;
     std::vector<RichLink> links_;
+    std::vector<RichPiece>* trace_ = nullptr;
 };
 
 }  // namespace skin

@@ -134,6 +134,7 @@ void RichTextWalker::Text(const std::wstring& text, uint32_t fontCode, RichAlign
         if (layout_.draw) {
             Rect at = Rect::FromXywh(x_, y_ - shift, size.cx, size.cy);
             dc_.DrawText(piece, at, DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+            if (layout_.trace) layout_.trace->push_back({std::wstring(piece), at, dc_.CurrentFont(), dc_.GetTextColor()});
         }
         lastWidth = size.cx;
         rest.remove_prefix(piece.size());

@@ -27,6 +27,14 @@ struct RichLink {
     int shift = 0;  // how far the "g" alignment moved it up from its line
 };
 
+// One piece of text the walk drew, where it drew it.
+struct RichPiece {
+    std::wstring text;
+    Rect rect;
+    HFont font = nullptr;
+    COLORREF color = 0;
+};
+
 struct RichLayout {
     int left = 0;         // where lines start (rect.left + x-margin)
     int limit = 0;        // the right limit (rect.right − x-margin)
@@ -35,6 +43,7 @@ struct RichLayout {
     HFont linkFont = nullptr;  // the link style's font; null = the font in force
     bool draw = true;     // false: measure only
     bool record = true;   // record the links (the first walk after a placement)
+    std::vector<RichPiece>* trace = nullptr;  // receives the drawn pieces when given
 };
 
 class RichTextWalker {
