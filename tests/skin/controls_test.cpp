@@ -4,6 +4,7 @@
 
 #include "fake_host.h"
 #include "skin/controls/bk_box_button.h"
+#include "skin/controls/bk_picture_handles.h"
 #include "skin/controls/bk_progress.h"
 #include "skin/controls/bk_slider.h"
 #include "skin/controls/bk_tab_ctrl.h"
@@ -350,6 +351,33 @@ TEST_F(Controls, LinesAndPictures) {
     EXPECT_TRUE(skintest::Near(img.pixel(25, 5), kGreen));
     EXPECT_TRUE(skintest::Near(img.pixel(42, 5), kGreen)) << "inside the clip (empty item skipped)";
     EXPECT_TRUE(skintest::Near(img.pixel(47, 5), Qt::white)) << "outside the clip";
+}
+
+TEST_F(Controls, PicturesOfProgramCodeFilesAndIcons) {
+    ASSERT_TRUE(skintest::SolidImage(32, 32, kBlue).save(QString::fromStdString(oem_ / "801.ico"), "ICO"));
+    const std::string file = oem_ / "strip.png";
+    ASSERT_TRUE(skintest::StripImage(10, 10, {kRed, kGreen, kBlue}).save(QString::fromStdString(file)));
+    BkPictureHandles& handles = BkPictureHandles::Instance();
+    const int64_t picture = handles.Add(skintest::SolidImage(4, 4, kGreen));
+    const int64_t icon = handles.Add(skintest::SolidImage(4, 4, kYellow));
+    auto root = Build("<dlg><memimage id=\"1\" mempointer=\"" + std::to_string(picture) +
+                      "\" pos=\"0,0,10,10\"/><hicon id=\"2\" autodel=\"1\" handle=\"" + std::to_string(icon) +
+                      "\" pos=\"20,0,30,10\"/><storageimage id=\"3\" filepath=\"" + file +
+                      "\" subwidth=\"10\" sub=\"4\" pos=\"40,0,60,10\"/><icon id=\"4\" src=\"801\" pos=\"70,0\"/>"
+                      "<memimage id=\"5\" mempointer=\"987654321\" pos=\"100,0,110,10\"/></dlg>");
+    QImage img = Render(*root, 200, 100);
+    EXPECT_TRUE(skintest::Near(img.pixel(5, 5), kGreen)) << "a picture of program code, stretched";
+    EXPECT_TRUE(skintest::Near(img.pixel(25, 5), kYellow)) << "an icon of program code";
+    EXPECT_TRUE(skintest::Near(img.pixel(50, 5), kGreen)) << "image 4 mod 3 of the file's strip";
+    EXPECT_TRUE(skintest::Near(img.pixel(78, 8), kBlue)) << "the icon resource at 16 x 16";
+    EXPECT_EQ(root->FindById(4)->GetRect(), (Rect{70, 0, 86, 16}));
+    EXPECT_TRUE(skintest::Near(img.pixel(105, 5), Qt::white)) << "an unknown number draws nothing";
+
+    root->FindById(2)->SetAttribute("handle", "0", false);
+    EXPECT_TRUE(handles.Get(icon).isNull()) << "autodel destroys the replaced icon";
+    root.reset();
+    EXPECT_FALSE(handles.Get(picture).isNull()) << "the program's picture stays the program's";
+    handles.Remove(picture);
 }
 
 // The back buffer follows the screen's device pixel ratio: logical pixels stay logical.
