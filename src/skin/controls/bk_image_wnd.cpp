@@ -1,5 +1,7 @@
 #include "skin/controls/bk_image_wnd.h"
 
+#include <algorithm>
+
 #include <QPainterPath>
 
 #include "skin/controls/bk_control_util.h"
@@ -73,10 +75,10 @@ void CBkImageWnd::OnPaint(Dc& dc) {
             path.addRect(box);
         }
         dc.SaveDC();
-        dc.Painter().setRenderHint(QPainter::Antialiasing, true);
+        dc.SetSmoothing(true);
         dc.SetClipPath(path);
         if (alpha_ >= 0)
-            skin->DrawPartWithAttributes(dc, r, whole, BkImageAttributes{alpha_ * 255 / 100, false});
+            skin->DrawPartWithAttributes(dc, r, whole, BkImageAttributes{std::min(alpha_, 100) * 255 / 100, false});
         else
             skin->DrawPartOnGraphics(dc, r, whole);
         dc.RestoreDC(-1);

@@ -137,6 +137,8 @@ public:
     bool DrawThemeButton(int part, int state, const Rect& rect);
 
     // --- GDI+ paths and transforms ------------------------------------------------------
+    // GDI+ SetSmoothingMode: anti-aliased edges of paths and clips (kept by SaveDC).
+    void SetSmoothing(bool on) { painter_.setRenderHint(QPainter::Antialiasing, on); }
     void FillPath(const QPainterPath& path, QColor color);
     void StrokePath(const QPainterPath& path, QColor color, qreal width);
     // Rotation about a point (degrees, clockwise as GDI+ RotateTransform); reset with ResetTransform.
