@@ -292,6 +292,7 @@ struct Fixture {
                     g.setColorAt(1, QColor(0xD6, 0xD6, 0xD6));
                     p.fillRect(in, g);
                     p.setPen(QColor(0x70, 0x70, 0x70));
+                    p.setBrush(Qt::NoBrush);
                     p.drawRect(r.adjusted(0, 0, -1, -1));
                     break;
                 }
