@@ -380,6 +380,37 @@ TEST_F(Controls, PicturesOfProgramCodeFilesAndIcons) {
     handles.Remove(picture);
 }
 
+TEST_F(Controls, ScrolledTiledRotatedAndCaptionedPictures) {
+    // A 40 × 40 picture: red top half, blue bottom half; the top of its left quarter green.
+    QImage pic(40, 40, QImage::Format_ARGB32);
+    pic.fill(kRed);
+    for (int y = 20; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) pic.setPixelColor(x, y, kBlue);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 10; ++x) pic.setPixelColor(x, y, kGreen);
+    PutPicture(704, "png", pic);
+    PutPicture(705, "png", skintest::SolidImage(8, 8, kYellow));
+    LoadSkins(R"(<skins><png name="pic" src="704"/><png name="dot" src="705"/><png name="btn4" src="701" subwidth="20"/></skins>)");
+    auto root = Build(R"(<dlg>
+        <scrollimg skin="pic" hscroll="1" hpos="10" pos="0,0,10,10"/>
+        <scrollimg skin="pic" vscroll="1" vpos="0" pos="20,0,30,10"/>
+        <scrollimg skin="pic" pos="40,0,50,10"/>
+        <imgbg skin="dot" fill="1" pos="60,0,80,12"/>
+        <imgrotale skin="pic" angle="180" pos="100,0,140,40"/>
+        <imgbtn skin="btn4" ico="dot" caption="补丁" caption_top="20" pos="150,0,190,30"/></dlg>)");
+    QImage img = Render(*root, 200, 100);
+    EXPECT_TRUE(skintest::Near(img.pixel(5, 5), kRed)) << "horizontal window from hpos";
+    EXPECT_TRUE(skintest::Near(img.pixel(25, 5), kBlue)) << "vertical window at the bottom";
+    EXPECT_TRUE(skintest::Near(img.pixel(45, 5), Qt::white)) << "no scroll direction: nothing";
+    EXPECT_TRUE(skintest::Near(img.pixel(63, 3), kYellow)) << "tiled";
+    EXPECT_TRUE(skintest::Near(img.pixel(63, 10), Qt::white)) << "whole tiles only";
+    EXPECT_TRUE(skintest::Near(img.pixel(135, 35), kGreen)) << "rotated half a turn about the centre";
+    EXPECT_TRUE(skintest::Near(img.pixel(105, 5), kBlue));
+    EXPECT_TRUE(skintest::Near(img.pixel(170, 14), kYellow)) << "the icon centred";
+    EXPECT_TRUE(skintest::Near(img.pixel(155, 5), kRed)) << "the button's skin under it";
+    EXPECT_GT(DarkPixels(img, {150, 20, 190, 38}), 10) << "the caption under it";
+}
+
 // The back buffer follows the screen's device pixel ratio: logical pixels stay logical.
 TEST_F(Controls, DrawsAtDevicePixelRatioTwo) {
     auto root = Build(R"(<dlg><skinbtn skin="btn4" pos="5,5"/><text pos="0,20,100,40">补丁 Patch</text></dlg>)");

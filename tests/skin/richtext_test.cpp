@@ -144,6 +144,12 @@ TEST_F(RichText, LinksMoveWholeToTheNextLineAndReportClicks) {
     mouse.Move(1, 90);
     rich->ApplyCursor();
     EXPECT_EQ(host.cursor, IDC_ARROW);
+    EXPECT_EQ(rich->HoveredLink(), -1);
+    img = Render(*root, 200, 100);
+    EXPECT_TRUE(InkRows(img, second.left, second.right, Qt::green).empty()) << "leaving restores the color";
+    rich->SetAttribute("forcecursor", "1", false);
+    rich->ApplyCursor();
+    EXPECT_EQ(host.cursor, IDC_HAND) << "forcecursor: the hand everywhere";
 
     // Moved: laid out again at the new place.
     rich->SetAttribute("pos", "10,30," + std::to_string(10 + width) + ",130", false);
