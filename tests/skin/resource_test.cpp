@@ -161,8 +161,7 @@ TEST_F(OemFolderChoice, MissingFolderKeepsBuiltInsAndPathPartsAreIgnored) {
     EXPECT_EQ(Choose(), Expected("2000000")) << "the number names the folder, never the raw text";
 }
 
-TEST_F(OemFolderChoice, SkinFolderFromWorkPath) {
-    EXPECT_EQ(LorqSkinManager::Instance().SkinFolder(), product_.wpath() + L"work/data/skin");
+TEST(LorqSkinManager, FetchesNothingWithoutAProvider) {
     std::string bytes;
     EXPECT_FALSE(LorqSkinManager::Instance().FetchOwn("xml", 60000, bytes)) << "no provider installed";
 }

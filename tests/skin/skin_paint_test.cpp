@@ -83,6 +83,10 @@ TEST_F(SkinPaint, PngStateStripModuloAndFlip) {
     EXPECT_EQ(s5.pixel(2, 2), qRgb(0, 255, 0)) << "state 5 shows image 1 of 4";
     EXPECT_EQ(s5.pixel(17, 9), qRgb(0, 255, 0));
     EXPECT_EQ(s5.pixel(18, 9), qRgb(255, 255, 255)) << "natural size only";
+    QImage whole = Draw("strip", {0, 0, 70, 8}, -1, 70, 8);
+    EXPECT_EQ(whole.pixel(8, 4), qRgb(255, 0, 0)) << "state -1 draws the whole strip";
+    EXPECT_EQ(whole.pixel(56, 4), qRgb(0, 0, 0));
+    EXPECT_EQ(whole.pixel(66, 4), qRgb(255, 255, 255));
     QImage hover = Draw("strip", {0, 0, 16, 8}, BkStateHover, 16, 8);
     EXPECT_EQ(hover.pixel(8, 4), qRgb(0, 255, 0)) << "hover is the second slice";
     QImage flipped = Draw("flipped", {0, 0, 64, 8}, 0, 64, 8);

@@ -3,10 +3,12 @@
 // XML element, placed by the "pos" layout, hit-tested, painted into the host's device
 // context, and talks to its host through IBkHost.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include <QRegion>
 
+#include "skin/element/bk_attr_binder.h"
 #include "skin/element/bk_host.h"
 #include "skin/element/bk_object.h"
 #include "skin/element/bk_pos.h"
@@ -43,7 +45,7 @@ public:
     virtual bool PaintIfDirty(Dc& dc, const QRegion* region);
     virtual void PaintBackground(Dc& dc);
     // The element message interface; answers whether the message was handled.
-    virtual bool HandleMessage(IBkHost* host, unsigned message, WPARAM wp, LPARAM lp, LRESULT& result);
+    virtual bool HandleMessage(IBkHost* host, const BkElementMsg& msg, LRESULT& result);
 
     // Called by the show/hide walk of the container above: `show` is what the container is
     // asked to become, `visible` whether this element would be seen under it.
@@ -90,7 +92,14 @@ public:
     void RequestRepaint() { RequestRepaint(rect_); }
 
     // Clears the handled flag, calls HandleMessage without a host window, answers the result.
+    LRESULT SendElementMessage(const BkElementMsg& msg);
+    // A message without a typed payload (create, destroy, show, mouse).
     LRESULT SendElementMessage(unsigned message, WPARAM wp = 0, LPARAM lp = 0);
+    // The messages with a payload, typed: WM_PAINT, WM_WINDOWPOSCHANGED, WM_NCCALCSIZE.
+    void SendPaint(Dc& dc);
+    void SendPlace(const WindowPos& pos);
+    // Answers the size the element wants in `area` (offered) or on its own.
+    Size SendMeasure(bool areaOffered, Size area);
 
 protected:
     // Message handlers; each marks the message handled.
@@ -105,13 +114,23 @@ protected:
     virtual void OnLButtonUp(WPARAM, Point) {}
     virtual void OnMouseLeave();
 
+    // The base measurement with the nonzero dimensions of `own` (a skin's or an image's
+    // size) in place of the text's; a four-value pos still gives the size.
+    void MeasureWithOwnSize(bool areaOffered, Size& size, Size own);
+    // Sends the host a notification from this element: header (host, host id, code),
+    // element id; the caller fills the rest. Answers the record with the receiver's answer.
+    BkNotify NotifyHost(int code, const std::function<void(BkNotify&)>& fill = nullptr);
+
     // Reads "width", "height" and "float" when the pos does not give the size.
     void LoadSizeAttributes(const TiXmlElement* xml);
     void SendElementMouse(int event);
     void SetHandled(bool handled) { handled_ = handled ? 1 : 0; }
     Rect& MutableRect() { return rect_; }
+    void SetStateBits(uint32_t state) { state_ = state; }
 
 private:
+    static const BkAttrBinder<CBkWindow>& Attributes();
+
     BkElementHandle handle_;
     BkElementHandle parent_ = 0;
     IBkHost* host_ = nullptr;

@@ -66,7 +66,7 @@ void Dc::SetClipPath(const QPainterPath& path) {
 
 int Dc::SaveDC() {
     painter_.save();
-    saved_.push_back({font_, textColor_, bkColor_, bkMode_});
+    saved_.push_back({font_, textColor_, bkColor_, bkMode_, origin_});
     return static_cast<int>(saved_.size());
 }
 
@@ -80,6 +80,7 @@ void Dc::RestoreDC(int level) {
         textColor_ = s.textColor;
         bkColor_ = s.bkColor;
         bkMode_ = s.bkMode;
+        origin_ = s.origin;
         saved_.pop_back();
         painter_.restore();
     }
@@ -239,6 +240,10 @@ void Dc::RotateAt(qreal degrees, QPointF center) {
     painter_.translate(-center);
 }
 
-void Dc::ResetTransform() { painter_.resetTransform(); }
+void Dc::ResetTransform() {
+    // The viewport origin is not part of the GDI+ world transform.
+    painter_.resetTransform();
+    painter_.translate(origin_.x, origin_.y);
+}
 
 }  // namespace skin

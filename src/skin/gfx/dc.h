@@ -114,7 +114,31 @@ public:
     static QSizeF MeasureString(std::wstring_view text, HFont font, const QSizeF& layoutBox,
                                 const StringFormat& format);
 
+    // GetTextExtentPoint32 with the selected font.
+    Size GetTextExtent(std::wstring_view text) const;
+    // GetTextExtentExPoint: how many leading characters of `text` fit in `maxWidth`.
+    int FitCharacters(std::wstring_view text, int maxWidth) const;
+    // The height of the selected font's line.
+    int FontHeight() const;
+
+    // --- controls -----------------------------------------------------------------------
+    // SetViewportOrgEx: logical (0, 0) is drawn at `origin` (device pixels of the target);
+    // answers the previous origin. Scrolled rows draw at their own coordinates this way.
+    Point SetViewportOrg(Point origin);
+    Point ViewportOrg() const { return origin_; }
+    // DrawIconEx: the icon stretched over the rect with its own alpha.
+    void DrawIcon(const Rect& rect, const QImage& icon);
+    // DrawFrameControl(DFC_BUTTON, DFCS_BUTTONCHECK / DFCS_BUTTONRADIO | state flags): the
+    // classic check and radio boxes.
+    void DrawFrameControl(const Rect& rect, int type, int state);
+    // DrawThemeBackground of the "BUTTON" theme class (BP_CHECKBOX, BP_RADIOBUTTON, states
+    // 1-8); answers false when no theme is available, so that callers fall back to
+    // DrawFrameControl.
+    bool DrawThemeButton(int part, int state, const Rect& rect);
+
     // --- GDI+ paths and transforms ------------------------------------------------------
+    // GDI+ SetSmoothingMode: anti-aliased edges of paths and clips (kept by SaveDC).
+    void SetSmoothing(bool on) { painter_.setRenderHint(QPainter::Antialiasing, on); }
     void FillPath(const QPainterPath& path, QColor color);
     void StrokePath(const QPainterPath& path, QColor color, qreal width);
     // Rotation about a point (degrees, clockwise as GDI+ RotateTransform); reset with ResetTransform.
@@ -130,6 +154,7 @@ private:
         COLORREF textColor;
         COLORREF bkColor;
         int bkMode;
+        Point origin;
     };
     const QFont& Font() const;
 
@@ -140,6 +165,7 @@ private:
     COLORREF textColor_ = 0;
     COLORREF bkColor_ = Rgb(255, 255, 255);
     int bkMode_ = OPAQUE;
+    Point origin_;
     std::vector<Saved> saved_;
 };
 

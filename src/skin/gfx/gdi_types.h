@@ -89,6 +89,20 @@ inline constexpr int PS_DASHDOT = 3;
 inline constexpr int PS_DASHDOTDOT = 4;
 inline constexpr int PS_NULL = 5;
 
+// DrawFrameControl: type and state flags of a button.
+inline constexpr int DFC_BUTTON = 4;
+inline constexpr int DFCS_BUTTONCHECK = 0x0000;
+inline constexpr int DFCS_BUTTONRADIO = 0x0004;
+inline constexpr int DFCS_INACTIVE = 0x0100;
+inline constexpr int DFCS_PUSHED = 0x0200;
+inline constexpr int DFCS_CHECKED = 0x0400;
+inline constexpr int DFCS_TRANSPARENT = 0x0800;
+inline constexpr int DFCS_HOT = 0x1000;
+
+// Theme parts of the "BUTTON" class.
+inline constexpr int BP_RADIOBUTTON = 2;
+inline constexpr int BP_CHECKBOX = 3;
+
 // Cursors.
 inline constexpr int IDC_ARROW = 32512;
 inline constexpr int IDC_HAND = 32649;

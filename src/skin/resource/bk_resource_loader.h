@@ -47,10 +47,6 @@ public:
     // "<folder>/<id>.<kind>" read whole; an empty, unreadable or missing file is not found.
     static std::optional<std::string> ReadFolderResource(const std::wstring& folder, int id,
                                                          std::string_view kind);
-    // The program's own resource (id, kind), or nothing.
-    std::optional<std::string> ReadProgramResource(int id, std::string_view kind) const {
-        return ReadQtResource(programRoot_, id, kind);
-    }
     // Resource (id, kind) under a Qt resource root, or nothing (also for an empty root).
     static std::optional<std::string> ReadQtResource(const QString& root, int id, std::string_view kind);
     // The module's and then the program's copies in priority order: each with id + offset,

@@ -30,16 +30,11 @@ public:
     void SetSecondProvider(IBkSkinProvider* provider) { second_ = provider; }
     IBkSkinProvider* SkinProvider() const { return provider_; }
 
-    // The product's work folder + "data/skin/", read from the registry once; empty when
-    // the value cannot be read.
-    const std::wstring& SkinFolder();
-
 private:
     LorqSkinManager() = default;
     IBkSkinProvider* provider_ = nullptr;
     IBkSkinProvider* second_ = nullptr;
     std::wstring skinName_;
-    std::optional<std::wstring> skinFolder_;
 };
 
 }  // namespace skin

@@ -20,7 +20,11 @@ void CBkJpgSkin::Draw(Dc& dc, const Rect& rect, int state) {
     const QImage& img = bitmap_.Image();
     const int W = subWidth_ ? subWidth_ : img.width(), H = img.height();
     if (subWidth_) {
-        dc.DrawImage(Rect::FromXywh(rect.left, rect.top, W, H), img, Rect::FromXywh(subWidth_ * state, 0, W, H), 255);
+        // A negative state is the whole strip, as for "png".
+        if (state < 0)
+            dc.DrawImage(Rect::FromXywh(rect.left, rect.top, img.width(), H), img, Rect{0, 0, img.width(), H}, 255);
+        else
+            dc.DrawImage(Rect::FromXywh(rect.left, rect.top, W, H), img, Rect::FromXywh(subWidth_ * state, 0, W, H), 255);
         return;
     }
     const int w = rect.Width(), h = rect.Height();

@@ -2,25 +2,30 @@
 
 #include <algorithm>
 
+#include "skin/element/bk_attr_binder.h"
 #include "skin/gfx/dc.h"
 #include "skin/style/bk_value_parse.h"
 
 namespace skin {
 
 AttrResult CBkPictureSkin::SetAttribute(const std::string& n, const std::string& v, bool loading) {
+    static const BkAttrBinder<CBkPictureSkin> table = [] {
+        const AttrResult ok = AttrResult::Ok;
+        BkAttrBinder<CBkPictureSkin> t;
+        t.Int("src", &CBkPictureSkin::src_, ok)
+            .Int("subwidth", &CBkPictureSkin::subWidth_, ok)
+            .Int("left", &CBkPictureSkin::left_, ok)
+            .Int("top", &CBkPictureSkin::top_, ok)
+            .Int("margin_left", &CBkPictureSkin::marginLeft_, ok)
+            .Int("margin_right", &CBkPictureSkin::marginRight_, ok)
+            .Int("margin_top", &CBkPictureSkin::marginTop_, ok)
+            .Int("margin_bottom", &CBkPictureSkin::marginBottom_, ok)
+            .Int("middle_tile", &CBkPictureSkin::middleTile_, ok)
+            .Int("flip", &CBkPictureSkin::flip_, ok);
+        return t;
+    }();
     if (CBkSkinBase::SetAttribute(n, v, loading) != AttrResult::Unknown) return AttrResult::Ok;
-    if (n == "src") src_ = ParseInt(v);
-    else if (n == "subwidth") subWidth_ = ParseInt(v);
-    else if (n == "left") left_ = ParseInt(v);
-    else if (n == "top") top_ = ParseInt(v);
-    else if (n == "margin_left") marginLeft_ = ParseInt(v);
-    else if (n == "margin_right") marginRight_ = ParseInt(v);
-    else if (n == "margin_top") marginTop_ = ParseInt(v);
-    else if (n == "margin_bottom") marginBottom_ = ParseInt(v);
-    else if (n == "middle_tile") middleTile_ = ParseInt(v);
-    else if (n == "flip") flip_ = ParseInt(v);
-    else return AttrResult::Unknown;
-    return AttrResult::Ok;
+    return table.Set(*this, n, v, loading);
 }
 
 Size CBkPictureSkin::GetSize() const {
@@ -44,9 +49,14 @@ void CBkPictureSkin::DrawPng(Dc& dc, const Rect& rect, int state, int alpha) con
     const int pw = bitmap_.Width();
     const int W = subWidth_ ? subWidth_ : pw, H = bitmap_.Height();
     if (subWidth_) {
+        // A negative state asks for no image of the strip: the whole strip is drawn at natural
+        // size, as "img" means by sub -1 and as "imglst" draws state -1.
+        if (state < 0) {
+            Piece(dc, Rect::FromXywh(rect.left, rect.top, pw, H), Rect{0, 0, pw, H}, alpha);
+            return;
+        }
         int n = pw / subWidth_;
         if (n > 0) state %= n;
-        if (state < 0) state = 0;
         Piece(dc, Rect::FromXywh(rect.left, rect.top, W, H), Rect::FromXywh(subWidth_ * state, 0, W, H), alpha);
         return;
     }

@@ -1,5 +1,6 @@
 #include "skin/skins/bk_skin_button.h"
 
+#include "skin/element/bk_attr_binder.h"
 #include "skin/element/bk_types.h"
 #include "skin/gfx/dc.h"
 #include "skin/style/bk_value_parse.h"
@@ -7,18 +8,22 @@
 namespace skin {
 
 AttrResult CBkSkinButton::SetAttribute(const std::string& n, const std::string& v, bool loading) {
+    static const BkAttrBinder<CBkSkinButton> table = [] {
+        const AttrResult ok = AttrResult::Ok;
+        BkAttrBinder<CBkSkinButton> t;
+        t.Color("bg", &CBkSkinButton::bg_, ok)
+            .Color("border", &CBkSkinButton::border_, ok)
+            .Color("bgup", &CBkSkinButton::bgUp_, ok)
+            .Color("bgdown", &CBkSkinButton::bgDown_, ok)
+            .Color("bguphover", &CBkSkinButton::bgUpHover_, ok)
+            .Color("bgdownhover", &CBkSkinButton::bgDownHover_, ok)
+            .Color("bguppush", &CBkSkinButton::bgUpPush_, ok)
+            .Color("bgdownpush", &CBkSkinButton::bgDownPush_, ok)
+            .Int("useborder", &CBkSkinButton::useBorder_, ok);
+        return t;
+    }();
     if (CBkSkinBase::SetAttribute(n, v, loading) != AttrResult::Unknown) return AttrResult::Ok;
-    if (n == "bg") bg_ = ParseColor(v);
-    else if (n == "border") border_ = ParseColor(v);
-    else if (n == "bgup") bgUp_ = ParseColor(v);
-    else if (n == "bgdown") bgDown_ = ParseColor(v);
-    else if (n == "bguphover") bgUpHover_ = ParseColor(v);
-    else if (n == "bgdownhover") bgDownHover_ = ParseColor(v);
-    else if (n == "bguppush") bgUpPush_ = ParseColor(v);
-    else if (n == "bgdownpush") bgDownPush_ = ParseColor(v);
-    else if (n == "useborder") useBorder_ = ParseInt(v);
-    else return AttrResult::Unknown;
-    return AttrResult::Ok;
+    return table.Set(*this, n, v, loading);
 }
 
 void CBkSkinButton::Draw(Dc& dc, const Rect& rect, int state) {

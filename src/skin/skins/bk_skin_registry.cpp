@@ -39,19 +39,14 @@ CBkSkinBase* BkSkinRegistry::Get(const std::string& name) {
 
 bool BkSkinRegistry::Load(const std::vector<std::string>& documents) {
     skins_.clear();
-    for (const std::string& text : documents) {
-        auto doc = ParseXmlDocument(text);
-        const TiXmlElement* root = RootNamed(doc.get(), "skins");
-        if (!root) continue;
-        for (const TiXmlElement* x = root->FirstChildElement(); x; x = x->NextSiblingElement()) {
-            const char* name = x->Attribute("name");
-            if (!name || skins_.count(name)) continue;
-            std::unique_ptr<CBkSkinBase> skin = CreateSkin(x->Value());
-            if (!skin) continue;
-            skin->LoadFromXml(x);
+    LoadFirstDefinitions(
+        documents, {.root = "skins"}, skins_, NameOf,
+        [this](const std::string& name, const TiXmlElement& x) {
+            std::unique_ptr<CBkSkinBase> skin = CreateSkin(x.Value());
+            if (!skin) return;
+            skin->LoadFromXml(&x);
             skins_.emplace(name, std::move(skin));
-        }
-    }
+        });
     return !documents.empty();
 }
 

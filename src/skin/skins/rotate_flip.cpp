@@ -13,14 +13,4 @@ QImage RotateFlip(const QImage& image, int type) {
     return out;
 }
 
-int InverseRotateFlip(int type) {
-    switch (type) {
-        case 1: return 3;
-        case 3: return 1;
-        case 5: return 7;
-        case 7: return 5;
-        default: return type;
-    }
-}
-
 }  // namespace skin

@@ -6,7 +6,5 @@
 namespace skin {
 
 QImage RotateFlip(const QImage& image, int type);
-// The type that undoes `type`.
-int InverseRotateFlip(int type);
 
 }  // namespace skin

@@ -42,22 +42,18 @@ const BkColor* BkColorPool::Lookup(const std::string& name) const {
 
 bool BkColorPool::Load(const std::vector<std::string>& documents, int level) {
     Clear();
-    for (const std::string& text : documents) {
-        auto doc = ParseXmlDocument(text);
-        const TiXmlElement* root = RootNamed(doc.get(), "colors");
-        if (!root) continue;
-        for (const TiXmlElement* l = root->FirstChildElement("level"); l; l = l->NextSiblingElement("level")) {
-            const char* lv = l->Attribute("level");
-            if (ParseInt(lv ? lv : "") != level) continue;
-            for (const TiXmlElement* c = l->FirstChildElement("color"); c; c = c->NextSiblingElement("color")) {
-                const char* name = c->Attribute("name");
-                if (!name || sets_.count(name)) continue;
-                auto set = std::make_unique<BkColor>();
-                set->LoadFromXml(c);
-                sets_.emplace(name, std::move(set));
-            }
-        }
-    }
+    BkDefinitionPath path{.root = "colors", .child = "color", .group = "level",
+                         .inGroup = [level](const TiXmlElement& l) {
+                             const char* lv = l.Attribute("level");
+                             return ParseInt(lv ? lv : "") == level;
+                         }};
+    LoadFirstDefinitions(
+        documents, path, sets_, NameOf,
+        [this](const std::string& name, const TiXmlElement& c) {
+            auto set = std::make_unique<BkColor>();
+            set->LoadFromXml(&c);
+            sets_.emplace(name, std::move(set));
+        });
     return !documents.empty();
 }
 

@@ -21,20 +21,18 @@ std::optional<std::wstring> BkString::Get(int id) const {
 
 bool BkString::Load(const std::vector<std::string>& documents) {
     table_.clear();
-    for (const std::string& text : documents) {
-        auto doc = ParseXmlDocument(text);
-        const TiXmlElement* root = RootNamed(doc.get(), "string");
-        if (!root) continue;
-        for (const TiXmlElement* s = root->FirstChildElement("s"); s; s = s->NextSiblingElement("s")) {
-            const char* id = s->Attribute("id");
-            if (!id) continue;
-            int n = ParseInt(id);
-            if (table_.count(n)) continue;
-            const char* body = s->GetText();
+    LoadFirstDefinitions(
+        documents, {.root = "string", .child = "s"}, table_,
+        [](const TiXmlElement& s) -> std::optional<int> {
+            const char* id = s.Attribute("id");
+            if (!id) return std::nullopt;
+            return ParseInt(id);
+        },
+        [this](int id, const TiXmlElement& s) {
+            const char* body = s.GetText();
             // References resolve against the strings loaded before this one.
-            table_.emplace(n, ReplaceStringReferences(platform::Utf8ToWide(body ? body : "")));
-        }
-    }
+            table_.emplace(id, ReplaceStringReferences(platform::Utf8ToWide(body ? body : "")));
+        });
     return !documents.empty();
 }
 

@@ -1,5 +1,6 @@
 #include "skin/style/bk_style.h"
 
+#include "skin/element/bk_attr_binder.h"
 #include "skin/style/bk_color.h"
 #include "skin/style/bk_font_pool.h"
 #include "skin/style/bk_value_parse.h"
@@ -7,34 +8,51 @@
 namespace skin {
 
 AttrResult BkStyle::SetAttribute(const std::string& n, const std::string& v, bool loading) {
+    static const BkAttrBinder<BkStyle> table = [] {
+        const AttrResult ok = AttrResult::Ok;
+        BkAttrBinder<BkStyle> t;
+        t.Bind("textmode", [](BkStyle& s, const std::string& value, bool) {
+             s.textFormat = ParseTextFormat(value);
+             return AttrResult::Ok;
+         })
+            .Hex("textmodeex", &BkStyle::textFormatEx, ok)
+            .Font("font", &BkStyle::font, ok)
+            .Font("hoverfont", &BkStyle::hoverFont, ok)
+            .Int("x-margin", &BkStyle::xMargin, ok)
+            .Int("y-margin", &BkStyle::yMargin, ok)
+            .Bind("margin", [](BkStyle& s, const std::string& value, bool) {
+                s.xMargin = s.yMargin = ParseInt(value);
+                return AttrResult::Ok;
+            })
+            .Int("spacing", &BkStyle::spacing, ok)
+            .Int("linespacing", &BkStyle::lineSpacing, ok)
+            .Bind("cursor", [](BkStyle& s, const std::string& value, bool) {
+                auto c = ParseCursor(value);
+                if (!c) return AttrResult::Unknown;
+                s.cursor = *c;
+                return AttrResult::Ok;
+            })
+            .Narrow("skin", &BkStyle::skin, ok)
+            .Int("shadow", &BkStyle::shadow, ok)
+            .Int("gdiplus", &BkStyle::gdiplus, ok)
+            .Int("gdipluscalctxt", &BkStyle::gdiplusCalcText, ok)
+            .Int("yhresizedisable", &BkStyle::yhResizeDisable, ok)
+            .Int("gditxtrndhit", &BkStyle::textRenderingHint, ok)
+            .Bind("alphabg", [](BkStyle& s, const std::string& value, bool) {
+                s.alphaBg = ParseInt(value) & 0xFF;
+                return AttrResult::Ok;
+            })
+            .Bind("alphatxt", [](BkStyle& s, const std::string& value, bool) {
+                s.alphaText = ParseInt(value) & 0xFF;
+                return AttrResult::Ok;
+            })
+            .Int("bggdiplus", &BkStyle::bgGdiplus, ok)
+            .Narrow("name", &BkStyle::name, ok);
+        return t;
+    }();
     if (CBkObject::SetAttribute(n, v, loading) != AttrResult::Unknown) return AttrResult::Ok;
     if (SetColorAttribute(n, v)) return AttrResult::Ok;
-    if (n == "textmode") textFormat = ParseTextFormat(v);
-    else if (n == "textmodeex") textFormatEx = ParseHex(v);
-    else if (n == "font") font = BkFontPool::Instance().Get(ParseFontCode(v));
-    else if (n == "hoverfont") hoverFont = BkFontPool::Instance().Get(ParseFontCode(v));
-    else if (n == "x-margin") xMargin = ParseInt(v);
-    else if (n == "y-margin") yMargin = ParseInt(v);
-    else if (n == "margin") xMargin = yMargin = ParseInt(v);
-    else if (n == "spacing") spacing = ParseInt(v);
-    else if (n == "linespacing") lineSpacing = ParseInt(v);
-    else if (n == "cursor") {
-        auto c = ParseCursor(v);
-        if (!c) return AttrResult::Unknown;
-        cursor = *c;
-    }
-    else if (n == "skin") skin = v;
-    else if (n == "shadow") shadow = ParseInt(v);
-    else if (n == "gdiplus") gdiplus = ParseInt(v);
-    else if (n == "gdipluscalctxt") gdiplusCalcText = ParseInt(v);
-    else if (n == "yhresizedisable") yhResizeDisable = ParseInt(v);
-    else if (n == "gditxtrndhit") textRenderingHint = ParseInt(v);
-    else if (n == "alphabg") alphaBg = ParseInt(v) & 0xFF;
-    else if (n == "alphatxt") alphaText = ParseInt(v) & 0xFF;
-    else if (n == "bggdiplus") bgGdiplus = ParseInt(v);
-    else if (n == "name") name = v;
-    else return AttrResult::Unknown;
-    return AttrResult::Ok;
+    return table.Set(*this, n, v, loading);
 }
 
 void BkStyle::AfterAttributes() {

@@ -28,18 +28,14 @@ void BkStylePool::Clear() {
 
 bool BkStylePool::Load(const std::vector<std::string>& documents) {
     Clear();
-    for (const std::string& text : documents) {
-        auto doc = ParseXmlDocument(text);
-        const TiXmlElement* root = RootNamed(doc.get(), "style");
-        if (!root) continue;
-        for (const TiXmlElement* c = root->FirstChildElement("class"); c; c = c->NextSiblingElement("class")) {
-            const char* name = c->Attribute("name");
-            if (!name || styles_.count(name)) continue;
+    LoadFirstDefinitions(
+        documents, {.root = "style", .child = "class"}, styles_,
+        NameOf,
+        [this](const std::string& name, const TiXmlElement& c) {
             auto style = std::make_unique<BkStyle>();
-            style->LoadFromXml(c);
+            style->LoadFromXml(&c);
             styles_.emplace(name, std::move(style));
-        }
-    }
+        });
     return !documents.empty();
 }
 

@@ -117,16 +117,32 @@ void PaintElementBackground(Dc& dc, const CBkWindow& element) {
         dc.FillSolidRect(element.GetRect(), color);
 }
 
-void DrawElementText(Dc& dc, CBkWindow& element, const std::wstring& text) {
+void AdjustRectForYaHei(Rect& r, uint32_t format, int d, int baseHeight) {
+    const int h = std::abs(baseHeight);
+    if (format & DT_BOTTOM) {
+        r = r.Offset(0, -(3 * d + 3));
+        if (r.Height() < h + 3 * d + 4) r.bottom = r.top + h + 3 * d + 4;
+    } else if (!(format & DT_VCENTER)) {
+        r = r.Offset(0, -(3 * d + 3));
+    }
+}
+
+int FontSizeSteps(HFont font) {
+    return BkFontPool::Instance().BaseHeight() - (font ? font->height : BkFontPool::Instance().BaseHeight());
+}
+
+void DrawElementText(Dc& dc, CBkWindow& element, const std::wstring& text, const ElementTextOptions& options) {
     if (text.empty()) return;
     const BkStyle& style = element.Style();
     BkPaintContext ctx;
     BeginTextPaint(dc, element, ctx);
 
-    uint32_t& format = element.CachedTextFormat();
-    if (format == 0 || element.ForceStyle()) format = style.textFormat;
+    uint32_t& cached = element.CachedTextFormat();
+    if (cached == 0 || element.ForceStyle()) cached = style.textFormat;
+    uint32_t format = cached;
+    if (options.bottomToVCenter && (format & DT_BOTTOM)) format = (format & ~DT_BOTTOM) | DT_VCENTER;
 
-    Rect r = ctx.textRect;
+    Rect r = options.rect ? *options.rect : ctx.textRect;
     BkFontPool& pool = BkFontPool::Instance();
     if (pool.IsYaHeiFace() && style.yhResizeDisable != 1) {
         int steps = pool.BaseHeight() - dc.CurrentFont()->height;
@@ -136,9 +152,10 @@ void DrawElementText(Dc& dc, CBkWindow& element, const std::wstring& text) {
     if (style.gdiplus) {
         int alpha = element.TextAlpha() != -1 ? element.TextAlpha() : style.alphaText;
         alpha &= 0xFF;
-        if (alpha == 255) alpha = 254;
-        dc.DrawString(text, dc.CurrentFont(), QRectF(r.left, r.top, r.Width(), r.Height()),
-                      GdiplusFormat(format, style.textFormatEx, style.textRenderingHint),
+        if (alpha == 255 || options.plainGdiplus) alpha = 254;
+        StringFormat sf = options.plainGdiplus ? GdiplusFormat(format, 0, 0)
+                                               : GdiplusFormat(format, style.textFormatEx, style.textRenderingHint);
+        dc.DrawString(text, dc.CurrentFont(), QRectF(r.left, r.top, r.Width(), r.Height()), sf,
                       ToQColor(dc.GetTextColor(), alpha));
     } else if (style.shadow) {
         dc.DrawShadowText(text, r, format, dc.GetTextColor(), style.crShadow, 2, 2);
