@@ -46,7 +46,7 @@ bool NuvPatchLibraryLogic::GetCenterPath(std::string& path) {
         return true;
     }
     // A value of another type reads as empty but counts as read.
-    if (key->QueryDword(center::kPathValue)) return true;
+    if (key->HasValue(center::kPathValue)) return true;
     NUV_LOG("NuvPatchLibraryLogic::GetCenterPath", __LINE__,
             "Reg query value HKLM\\SOFTWARE\\Veltra\\Hubcon\\Path err, %s", ErrorDescription(ENOENT).c_str());
     return false;
