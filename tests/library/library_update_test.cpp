@@ -135,3 +135,33 @@ TEST_F(SyncTest, AChangedFileIsRefreshedAndABrokenIndexKeepsTheOldFiles) {
     EXPECT_EQ(ReadFile(tmp / "app/system.dat"), system);
     EXPECT_EQ(ReadFile(tmp / "app/PatchData/indexfenu.txt"), "");
 }
+
+TEST_F(SyncTest, DrippingOrEndlessLibraryFilesAreCutShort) {
+    testservers::TestHttpServer hostile;
+    hostile.routes().Get("/drip/indexfenu.dat", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("application/octet-stream", [&](size_t, httplib::DataSink& sink) {
+            return hostile.SleepUnlessStopping(std::chrono::milliseconds(500)) && sink.write("ab", 2);
+        });
+    });
+    const std::string block(64 * 1024, 'x');
+    hostile.routes().Get("/endless/indexfenu.dat", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("application/octet-stream", [&](size_t, httplib::DataSink& sink) {
+            return hostile.SleepUnlessStopping(std::chrono::milliseconds(0)) && sink.write(block.data(), block.size());
+        });
+    });
+    ASSERT_TRUE(hostile.Start()) << hostile.error();
+    LibraryTransferLimits limits;
+    limits.probeSeconds = 2;
+    limits.fileSeconds = 2;
+    limits.indexBytes = 1 << 20;
+    logic.SetTransferLimits(limits);
+    for (const char* base : {"/drip/", "/endless/"}) {
+        WriteFile(tmp / "app/Config.INI", "[Leaks]\r\nURL=" + hostile.Url(base) + "\r\nList=system.dat\r\n");
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(logic.ProbeNetwork()) << base;
+        EXPECT_FALSE(logic.UpdateLibraryFiles(kNames)) << base;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8)) << base;
+    }
+    EXPECT_NE(Log().find("]Transfer stopped: larger than 1048576 bytes\r\n"), std::string::npos);
+    hostile.Stop();
+}
