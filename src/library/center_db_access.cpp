@@ -91,6 +91,7 @@ int NuvPatchLibraryLogic::GetDownUrlsFromSCDB(std::vector<std::wstring>& urls) {
     const auto settings = ReadCenterDbSettings(NuvGlobalConfig::Instance().ConfigIniPath());
     const std::string password = GetMysqlPassword(settings.defaultPassword);
     MysqlConnection connection(settings.host, center::kDbName, center::kDbUser, password, settings.port);
+    connection.SetCaFile(settings.caFile);
     if (!connection.Open()) {
         NUV_LOG("NuvPatchLibraryLogic::GetDownUrlsFromSCDB", __LINE__, "Mysql access denied err.");
         return 5;
