@@ -5,6 +5,7 @@
 #include <tinyxml.h>
 
 #include <string>
+#include <string_view>
 
 namespace library {
 
@@ -13,5 +14,7 @@ constexpr size_t kMaxCatalogueDepth = 256;
 
 // False when the file does not load, nests too deeply or is not well-formed XML.
 bool ParseCatalogueFile(const std::wstring& path, TiXmlDocument& doc);
+// The same for a data file's bytes in memory; `name` is for the log.
+bool ParseCatalogueData(std::string_view file, const std::wstring& name, TiXmlDocument& doc);
 
 }  // namespace library

@@ -113,17 +113,29 @@ void AddEntry(const TiXmlElement* entry, const Condition& cond, const std::share
 
 namespace library {
 
-bool ParseCatalogueFile(const std::wstring& path, TiXmlDocument& doc) {
-    BkDatLibContent content;
-    if (!BkDatLibContent::Load(path, content)) return false;
+namespace {
+
+bool ParseBody(const BkDatLibContent& content, const std::wstring& name, TiXmlDocument& doc) {
     if (!XmlDepthWithin(std::string_view(content.Body() ? content.Body() : "", content.Length()), kMaxCatalogueDepth)) {
         NUV_LOG("NuvPatchLibraryLogic::ReadCatalogue", __LINE__, "Catalogue nested deeper than %d levels: %s",
-                static_cast<int>(kMaxCatalogueDepth), platform::WideToAnsi(path).c_str());
+                static_cast<int>(kMaxCatalogueDepth), platform::WideToAnsi(name).c_str());
         return false;
     }
     // Legacy encoding keeps the ANSI bytes of the text as they are.
     doc.Parse(content.Body(), nullptr, TIXML_ENCODING_LEGACY);
     return !doc.Error();
+}
+
+}  // namespace
+
+bool ParseCatalogueFile(const std::wstring& path, TiXmlDocument& doc) {
+    BkDatLibContent content;
+    return BkDatLibContent::Load(path, content) && ParseBody(content, path, doc);
+}
+
+bool ParseCatalogueData(std::string_view file, const std::wstring& name, TiXmlDocument& doc) {
+    BkDatLibContent content;
+    return BkDatLibContent::Decode(file, content) && ParseBody(content, name, doc);
 }
 
 }  // namespace library

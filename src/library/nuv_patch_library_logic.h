@@ -124,7 +124,7 @@ private:
     void NoteFailure(SyncFailure failure) {
         if (failure_ == SyncFailure::None) failure_ = failure;
     }
-    bool InstallDataFile(const std::wstring& inflated, const std::wstring& installed);
+    bool InstallDataFile(const std::string& dataFile, const std::wstring& source, const std::wstring& installed);
     int MergeCatalogue(PatchFileList& patches, PatchFileList& fresh);
 
     INuvPatchUpdateCallback* callback_ = nullptr;

@@ -48,19 +48,19 @@ bool InflateZlib(std::string_view compressed, std::string& out, bool* tooLarge) 
     return rc == Z_STREAM_END;
 }
 
+bool InflateLogged(std::string_view compressed, std::string& out, const std::wstring& name) {
+    bool tooLarge = false;
+    if (InflateZlib(compressed, out, &tooLarge)) return true;
+    if (tooLarge)
+        NUV_LOG("NuvPatchLibraryLogic::UpdateLibraryFiles", __LINE__, "Refused %s: it inflates to more than %llu bytes",
+                platform::WideToAnsi(name).c_str(), static_cast<unsigned long long>(InflateLimit(compressed.size())));
+    return false;
+}
+
 bool InflateFile(const std::wstring& compressedPath, const std::wstring& targetPath) {
     auto compressed = platform::ReadWholeFile(compressedPath);
     std::string text;
-    bool tooLarge = false;
-    if (!compressed) return false;
-    if (!InflateZlib(*compressed, text, &tooLarge)) {
-        if (tooLarge)
-            NUV_LOG("NuvPatchLibraryLogic::UpdateLibraryFiles", __LINE__,
-                    "Refused %s: it inflates to more than %llu bytes", platform::WideToAnsi(compressedPath).c_str(),
-                    static_cast<unsigned long long>(InflateLimit(compressed->size())));
-        return false;
-    }
-    return platform::WriteWholeFile(targetPath, text);
+    return compressed && InflateLogged(*compressed, text, compressedPath) && platform::WriteWholeFile(targetPath, text);
 }
 
 }  // namespace library

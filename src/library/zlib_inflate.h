@@ -18,6 +18,9 @@ size_t InflateLimit(size_t compressedSize);
 // InflateLimit (then *tooLarge is set when given).
 bool InflateZlib(std::string_view compressed, std::string& out, bool* tooLarge = nullptr);
 
+// InflateZlib that logs a stream over the limit, naming it by `name`.
+bool InflateLogged(std::string_view compressed, std::string& out, const std::wstring& name);
+
 // Inflates a file into another. On failure the target stays as it was, so the copy from
 // an earlier run is used again. A stream over the limit is logged.
 bool InflateFile(const std::wstring& compressedPath, const std::wstring& targetPath);
