@@ -102,7 +102,11 @@ int NuvPatchLibraryLogic::SynchronFullPatch() {
         NoteFailure(SyncFailure::LibraryFiles);
         return 0;
     }
-    if (MergeCatalogue(patches, fresh) != patchdb::kResultOk || (pending && patchdb::SetPendingMerge(db, false) != 0)) {
+    if (MergeCatalogue(patches, fresh) != patchdb::kResultOk) {
+        // The next run merges again, also when the sizes then look unchanged.
+        if (!pending) patchdb::SetPendingMerge(db, true);
+        NoteFailure(SyncFailure::Merge);
+    } else if (pending && patchdb::SetPendingMerge(db, false) != patchdb::kResultOk) {
         NoteFailure(SyncFailure::Merge);
     } else {
         NuvGlobalConfig::Instance().WriteSynDate();
