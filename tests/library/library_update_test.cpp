@@ -212,3 +212,12 @@ TEST_F(SyncTest, LinksPlantedInTheLibraryFoldersAreNeverFollowed) {
     EXPECT_FALSE(platform::PathExists(tmp.wpath() + L"outside/system.dat"));
     EXPECT_FALSE(platform::PathExists(tmp.wpath() + L"app/system.dat"));
 }
+
+TEST_F(SyncTest, AnIndexWithoutAFinalLineEndIsRead) {
+    Publish({"http://x/1.msu"});
+    // The decoded text then ends "p0=v1/" and the zero byte written after it.
+    WriteFile(tmp / "server/indexfenu.dat", patchlib::EncodeChunkContainer("[info]\r\nm0=index.z\r\np0=v1/", {}));
+    ASSERT_TRUE(logic.UpdateLibraryFiles(kNames));
+    EXPECT_EQ(ReadFile(tmp / "app/system.dat"), patchlib::BuildDataFile(CatalogueXml({"http://x/1.msu"}), 0x5A));
+    EXPECT_EQ(Log().find("Refused unsafe name"), std::string::npos);
+}
