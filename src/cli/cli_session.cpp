@@ -15,8 +15,9 @@
 #include "shell/nuv_global_config.h"
 
 CliSession::CliSession() {
+    // The log starts first, so that the configuration's own failures are in it.
+    LogWriter::Instance().Start(platform::DirOf(platform::ModulePath()) + L"Patchdesk.log");
     NuvGlobalConfig::Instance().Initialize();
-    LogWriter::Instance().Start(NuvGlobalConfig::Instance().ModuleDir() + L"Patchdesk.log");
     NuvPatchInstallLogic::RegisterImportStep();
     // The network settings the window would hand over: the proxy for both downloading
     // logics and the certificate authorities for every downloader.

@@ -159,6 +159,10 @@ VHttpDownload::OptionFailure VHttpDownload::SetOptions(const std::string& url, S
                      "Set CURLOPT_TIMEOUT fail:%d  nTimeout:%d", timeout) &&
               SetOpt(h, CURLOPT_CONNECTTIMEOUT, static_cast<long>(connectTimeout),
                      "Set CURLOPT_CONNECTTIMEOUT fail:%d  nTimeout:%d", connectTimeout) &&
+              // Small files from servers that may drip or never end get bounds of their own.
+              SetOpt(h, CURLOPT_TIMEOUT, static_cast<long>(maxSeconds), "Set CURLOPT_TIMEOUT fail:%d") &&
+              SetOpt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes),
+                     "Set CURLOPT_MAXFILESIZE_LARGE fail:%d") &&
               // Worker threads: time-outs must not use signals.
               SetOpt(h, CURLOPT_NOSIGNAL, 1L, "Set CURLOPT_NOSIGNAL fail:%d") &&
               SetOpt(h, CURLOPT_BUFFERSIZE, 102400L, "Set CURLOPT_BUFFERSIZE fail:%d") &&
@@ -378,6 +382,12 @@ size_t VHttpDownload::WriteMemory(char* data, size_t size, size_t count, void* s
     return bytes;
 }
 
-int VHttpDownload::ProgressCallback(void* self, int64_t, int64_t, int64_t, int64_t) {
-    return static_cast<VHttpDownload*>(self)->Cancelled() ? 1 : 0;
+int VHttpDownload::ProgressCallback(void* self, int64_t, int64_t received, int64_t, int64_t) {
+    auto* d = static_cast<VHttpDownload*>(self);
+    // A body without a stated length is measured as it arrives.
+    if (d->maxBytes > 0 && received > d->maxBytes) {
+        NUV_LOG(kTagDownload, __LINE__, "Transfer stopped: larger than %lld bytes", static_cast<long long>(d->maxBytes));
+        return 1;
+    }
+    return d->Cancelled() ? 1 : 0;
 }

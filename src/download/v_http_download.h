@@ -38,6 +38,8 @@ public:
     int connectTimeout = 10;   // seconds to establish the connection
     int attempts = 1;          // transfer attempts per call
     int retryDelay = 3;        // seconds before the second and later attempts
+    int maxSeconds = 0;        // whole transfer, connection included; 0: no limit
+    int64_t maxBytes = 0;      // body size beyond which a transfer fails; 0: no limit
     bool plainHeaders = true;  // false attaches "Connection: close" to the request
     // Certificate authorities trusted for HTTPS: a PEM bundle file; empty trusts the
     // system's store. Starts as DefaultCaBundle().

@@ -132,8 +132,8 @@ TEST_F(Cli, SyncGoesThroughTheConfiguredProxy) {
     WriteFile(tmp / "app/setting.ini", "[Net]\r\nProxyType=2\r\nServerIP=127.0.0.1\r\nPort=" +
                                            std::to_string(proxy.port()) + "\r\nUsername=patch\r\nPassword=wrong\r\n");
     std::string out;
-    ASSERT_EQ(Run({"sync"}, out), 0) << out;
-    EXPECT_NE(out.find("本地库共 0 个补丁文件"), std::string::npos) << out;  // the proxy refused: no library
+    ASSERT_EQ(Run({"sync"}, out), 1) << out;  // the proxy refused: no library
+    EXPECT_NE(out.find("patchdesk-cli: 网络不可用"), std::string::npos) << out;
     EXPECT_EQ(server.RequestCount(), 0);
 
     WriteFile(tmp / "app/setting.ini", "[Net]\r\nProxyType=2\r\nServerIP=127.0.0.1\r\nPort=" +

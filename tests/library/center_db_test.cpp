@@ -120,6 +120,15 @@ TEST_F(CenterDb, NoCenterUsesTheDefaultOrTheSetting) {
     EXPECT_NE(log.find("]Get syscenter path err, will use default mysql password.\r\n"), std::string::npos);
 }
 
+TEST_F(CenterDb, APathOfAnotherTypeReadsEmpty) {
+    for (const char* data : {"dword:00000001", "hex(2):2f,00,6f,00,00,00", "hex:01,02"}) {
+        WriteFile(tmp / "registry.reg", std::string("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Veltra\\Hubcon]\n\"Path\"=") + data + "\n");
+        std::string path = "x";
+        EXPECT_TRUE(logic.GetCenterPath(path)) << data;
+        EXPECT_EQ(path, "") << data;
+    }
+}
+
 TEST_F(CenterDbServer, ReadsTheRequestedUrls) {
     DbConf("", kRootPassword);
     std::vector<std::wstring> urls = {L"kept"};
