@@ -42,6 +42,11 @@ public:
     // Certificate authorities trusted for HTTPS: a PEM bundle file; empty trusts the
     // system's store. Starts as DefaultCaBundle().
     std::string caBundle;
+    // The size the catalogue gives for the file (0: unknown). A body that announces no
+    // length and is not chunked ends only when the server closes the connection, which
+    // looks the same as a connection cut half-way: such a body counts as complete only
+    // when it has exactly this size.
+    int64_t expectedSize = 0;
 
     // Both needed; false (nothing stored) when either is missing.
     bool SetProxy(const char* server, const char* port);
@@ -58,6 +63,12 @@ public:
     // Trims spaces, turns "\" into "/", and accepts only http:// URLs with a path after
     // the host and https:// URLs.
     static bool ParseUrl(std::string& url);
+
+    // The libcurl result of the latest failed attempt of the latest call (0: none failed).
+    int LastTransferError() const { return lastTransferError_; }
+    // True when that failure was the server's certificate (or public key) not passing the
+    // check: whoever answers may be an impostor, so no other address is tried for it.
+    bool LastFailureWasCertificate() const;
 
     // Ends a running transfer from any thread: the transfer notices it within about a
     // second, fails, and no further attempt starts. Stays set until ClearCancel.
@@ -82,6 +93,7 @@ private:
     OptionFailure SetOptions(const std::string& url, Sink sink);
     int Raise(int event, uintptr_t wparam = 0, int lparam = 0);
     bool OpenOutputFile();
+    void RemoveOutput();
     void ResetCounters();
     bool Cancelled() const { return cancel_.load(std::memory_order_relaxed); }
 
@@ -98,6 +110,8 @@ private:
     std::ostream* outStream_ = nullptr;
     long responseCode_ = 0;
     bool headerSeen_ = false;
+    bool chunked_ = false;          // the latest response came with chunked encoding
+    int lastTransferError_ = 0;
     int64_t downloadedBytes_ = 0;  // written to the output file in this call
     int64_t acceptedBytes_ = 0;    // body bytes of 2xx responses, written or not
     DownloadProgress progress_;
