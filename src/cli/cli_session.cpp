@@ -1,6 +1,8 @@
 #include "cli/cli_session.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "download/net_settings.h"
 #include "download/nuv_patch_download_logic.h"
@@ -41,6 +43,25 @@ bool LoadCatalogue(std::string& error) {
         return false;
     }
     return true;
+}
+
+bool LockInstallation(platform::FolderLock& lock, bool noWait) {
+    const std::string dir = platform::WideToUtf8(platform::ModuleDir());
+    switch (lock.Take(platform::ModuleDir(), !noWait, [&dir] {
+        std::fprintf(stderr, "patchdesk-cli: another program is working on this installation (%s); waiting for it to finish\n",
+                     dir.c_str());
+        std::fflush(stderr);
+    })) {
+        case platform::FolderLock::Outcome::Taken:
+            return true;
+        case platform::FolderLock::Outcome::Busy:
+            Fail("another program is working on this installation (" + dir + "); not waiting (--no-wait)");
+            return false;
+        case platform::FolderLock::Outcome::Failed:
+            break;
+    }
+    Fail("cannot take the lock of this installation (" + dir + "Patchdesk.lock): " + std::strerror(errno));
+    return false;
 }
 
 int Fail(const std::string& message) {

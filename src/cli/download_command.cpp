@@ -38,6 +38,8 @@ const char kHelp[] =
     "                with the same filter options:\n"
     "%s"
     "  --quiet       no progress line, only the outcome of each file\n"
+    "  --no-wait     when another program works on this installation, exit with 1 at once\n"
+    "                instead of waiting for it\n"
     "  --help        show this text\n"
     "\n"
     "Ctrl-C stops: the file in transfer is dropped (no partial file stays) and the rest is\n"
@@ -201,7 +203,7 @@ private:
 
 int RunDownloadCommand(int argc, char** argv) {
     std::set<std::string> valued = kFilterValueOptions, flags = kFilterFlagOptions;
-    flags.insert({"requested", "all", "quiet"});
+    flags.insert({"requested", "all", "quiet", "no-wait"});
     Options options(valued, flags);
     if (!options.Parse(argc, argv, 2)) return UsageError("download", options.error());
     if (options.Has("help")) {
@@ -216,6 +218,9 @@ int RunDownloadCommand(int argc, char** argv) {
     patchdb::FilterCriteria criteria = patchdb::GetFilterCriteria();
     if (std::string error; !FilterCriteriaFromOptions(options, criteria, error)) return UsageError("download", error);
 
+    // Taken before Ctrl-C is caught, so Ctrl-C ends a wait at once.
+    platform::FolderLock lock;
+    if (!LockInstallation(lock, options.Has("no-wait"))) return 1;
     // Ctrl-C is taken by this thread only, so it is blocked before any other thread starts.
     StopSignals signals;
     CliSession session;

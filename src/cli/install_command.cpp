@@ -26,6 +26,8 @@ const char kHelp[] =
     "\n"
     "  KBID|URL   the downloaded files of this update, or of this download address\n"
     "  --all      every downloaded patch the store does not hold yet\n"
+    "  --no-wait  when another program works on this installation, exit with 1 at once\n"
+    "             instead of waiting for it\n"
     "  --help     show this text\n"
     "\n"
     "Exit status: 0 every file copied, 1 a file failed, a named patch is not downloaded or\n"
@@ -68,7 +70,7 @@ private:
 }  // namespace
 
 int RunInstallCommand(int argc, char** argv) {
-    Options options({}, {"all"});
+    Options options({}, {"all", "no-wait"});
     if (!options.Parse(argc, argv, 2)) return UsageError("install", options.error());
     if (options.Has("help")) {
         std::fputs(kHelp, stdout);
@@ -77,6 +79,8 @@ int RunInstallCommand(int argc, char** argv) {
     if (options.Positional().empty() == !options.Has("all"))
         return UsageError("install", "name patches (KBID or URL), or give --all");
 
+    platform::FolderLock lock;
+    if (!LockInstallation(lock, options.Has("no-wait"))) return 1;
     CliSession session;
     if (NuvPatchInstallLogic::PatchStore().empty())
         return Fail("not us environment: no management center is installed here, so there is no patch store");

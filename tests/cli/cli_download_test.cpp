@@ -3,6 +3,7 @@
 // whose patch addresses point at a second local server, and the mirror on a third.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -163,4 +164,59 @@ TEST_F(CliDownload, UsageErrors) {
     // Nothing requested in a stand-alone installation: nothing to do.
     EXPECT_EQ(Run({"download", "--requested"}, out), 0);
     EXPECT_TRUE(Has(out, "没有需要下载的补丁")) << out;
+}
+
+TEST_F(CliDownload, WritingCommandsTakeTurnsOnOneInstallation) {
+    const std::string lockFile = tmp / "app/Patchdesk.lock";
+    auto busy = [&] { return testsupport::RunProgram({"/usr/bin/flock", "-n", lockFile, "true"}) != 0; };
+    {
+        // -o: the lock stays with flock itself, so killing it frees the lock.
+        testsupport::Child holder({"/usr/bin/flock", "-o", lockFile, "sleep", "30"});
+        ASSERT_TRUE(testsupport::WaitUntil(busy));
+        std::string out;
+        fs::create_directories(tmp / "elsewhere");
+        for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+                 {"sync"}, {"download", "KB1"}, {"import", tmp / "elsewhere"}, {"install", "--all"}}) {
+            args.push_back("--no-wait");
+            EXPECT_EQ(Run(args, out), 1) << args[0];
+            EXPECT_TRUE(Has(out, "another program is working on this installation")) << out;
+            EXPECT_TRUE(Has(out, "not waiting (--no-wait)")) << out;
+        }
+        EXPECT_EQ(Run({"list"}, out), 0) << out;  // reading needs no turn
+        EXPECT_FALSE(fs::exists(tmp / "app/KB/kb1.msu"));
+    }
+    // Without --no-wait the command says why it waits, then does its work.
+    testsupport::Child holder({"/usr/bin/flock", "-o", lockFile, "sleep", "1"});
+    ASSERT_TRUE(testsupport::WaitUntil(busy));
+    testsupport::Child download(Argv({"download", "KB1", "--quiet"}), tmp / "wait.txt", Env());
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Has(ReadFile(tmp / "wait.txt"), "waiting for it to finish"); }));
+    EXPECT_FALSE(fs::exists(tmp / "app/KB/kb1.msu"));
+    EXPECT_EQ(holder.Wait(), 0);
+    EXPECT_EQ(download.Wait(), 0) << ReadFile(tmp / "wait.txt");
+    EXPECT_TRUE(Has(ReadFile(tmp / "wait.txt"), "kb1.msu  下载完成"));
+}
+
+TEST_F(CliDownload, AnInstallKilledMidCopyIsFinishedByTheNext) {
+    // Large enough that the copy is still running when the test sees it start.
+    const size_t size = 256u << 20;
+    {
+        std::string big(size, 'k');
+        WriteFile(tmp / "app/KB/kb3.msu", big);
+    }
+    const std::string store = tmp / "center/kb/localkbdir/";
+    testsupport::Child install(Argv({"install", "KB3"}), tmp / "out.txt", Env());
+    struct stat st;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (lstat((store + ".kb3.msu.part").c_str(), &st) != 0 && std::chrono::steady_clock::now() < deadline) {}
+    install.Signal(SIGKILL);
+    install.Wait();
+    ASSERT_EQ(lstat((store + ".kb3.msu.part").c_str(), &st), 0) << "the copy was never seen running";
+    EXPECT_LT(static_cast<size_t>(st.st_size), size);
+    EXPECT_FALSE(fs::exists(store + "kb3.msu"));  // nothing half-copied under the patch's name
+
+    std::string out;
+    ASSERT_EQ(Run({"install", "KB3"}, out), 0) << out;
+    EXPECT_TRUE(Has(out, "[1/1] kb3.msu  更新成功")) << out;
+    EXPECT_EQ(fs::file_size(store + "kb3.msu"), size);
+    EXPECT_FALSE(fs::exists(store + ".kb3.msu.part"));
 }
