@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "cli/cli_session.h"
+#include "cli/download_reasons.h"
 #include "cli/filter_options.h"
 #include "cli/options.h"
 #include "cli/record_selection.h"
@@ -85,13 +86,10 @@ public:
                 }
                 ShowProgress();
                 break;
-            case kDownloadOpenFailed: reason_ = L"Windows错误码：" + std::to_wstring(lparam); break;
-            case kDownloadTransferFailed: reason_ = L"Curl错误码：" + std::to_wstring(lparam); break;
-            case kDownloadUrlRejected: reason_ = L"Url解析错误"; break;
-            case kDownloadDiskFull: reason_ = L"磁盘已满"; break;
-            case kDownloadAccessDenied: reason_ = L"介质受写入保护"; break;
-            case kDownloadNameTooLong: reason_ = L"文件名或扩展名太长"; break;
-            default: break;
+            default:
+                if (std::wstring reason = DownloadFailureReason(event, lparam); !reason.empty())
+                    reasons_[attempts_ > 1 ? 1 : 0] = reason;
+                break;
         }
         return 1;
     }
@@ -116,7 +114,8 @@ private:
         attempts_ = 0;
         received_ = 0;
         length_ = 0;
-        reason_.clear();
+        reasons_[0].clear();
+        reasons_[1].clear();
         started_ = std::chrono::steady_clock::now();
     }
 
@@ -160,7 +159,8 @@ private:
         } else {
             ++failed_;
             line += L"下载失败";
-            if (!reason_.empty()) line += L" (" + reason_ + L")";
+            const std::wstring reason = JoinAddressReasons(reasons_[0], reasons_[1]);
+            if (!reason.empty()) line += L" (" + reason + L")";
         }
         live_.Clear();
         term::Print(stdout, line + L"\n");
@@ -194,7 +194,7 @@ private:
     int current_ = -1;
     int attempts_ = 0;
     int64_t received_ = 0, length_ = 0;
-    std::wstring reason_;
+    std::wstring reasons_[2];  // of the catalogue's address and of the mirror
     std::chrono::steady_clock::time_point started_;
     int downloaded_ = 0, failed_ = 0;
 };

@@ -358,6 +358,8 @@ size_t VHttpDownload::HeaderCallback(char* data, size_t size, size_t count, void
     return size * count;
 }
 
+std::string VHttpDownload::TransferErrorText(int code) { return curl_easy_strerror(static_cast<CURLcode>(code)); }
+
 bool VHttpDownload::LastFailureWasCertificate() const {
     switch (lastTransferError_) {
         case CURLE_PEER_FAILED_VERIFICATION:

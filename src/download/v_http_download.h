@@ -70,6 +70,9 @@ public:
     // check: whoever answers may be an impostor, so no other address is tried for it.
     bool LastFailureWasCertificate() const;
 
+    // libcurl's own text for one of its results.
+    static std::string TransferErrorText(int code);
+
     // Ends a running transfer from any thread: the transfer notices it within about a
     // second, fails, and no further attempt starts. Stays set until ClearCancel.
     void RequestCancel() { cancel_ = true; }

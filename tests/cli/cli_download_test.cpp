@@ -11,6 +11,7 @@
 #include "publisher.h"
 #include "support/process.h"
 #include "support/servers/http_server.h"
+#include "support/servers/programs.h"
 #include "support/temp_dir.h"
 
 using testsupport::ReadFile;
@@ -44,6 +45,7 @@ protected:
         });
         patches.routes().Get("/w/(kb[0-9]+)\\.msu", [](const httplib::Request& req, httplib::Response& res) {
             if (req.matches[1] == "kb2" || req.matches[1] == "kb5") res.status = 404;
+            else if (req.matches[1] == "kb6") res.set_content("", "application/octet-stream");
             else res.set_content(std::string(20000, req.matches[1].str().back()), "application/octet-stream");
         });
         mirror.routes().Get("/w/kb2.msu", [](const httplib::Request&, httplib::Response& res) {
@@ -55,7 +57,8 @@ protected:
         WriteFile(tmp / "center.reg", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Veltra\\Hubcon]\r\n\"Path\"=\"" + (tmp / "center") + "\"\r\n");
         WriteFile(tmp / "none.reg", "");
         std::string catalogue = "<lib><Updates>";
-        for (int kb : {1, 2, 3, 4, 5}) catalogue += Update(kb, patches.Url("/w/kb" + std::to_string(kb) + ".msu"));
+        for (int kb : {1, 2, 3, 4, 5, 6}) catalogue += Update(kb, patches.Url("/w/kb" + std::to_string(kb) + ".msu"));
+        catalogue += Update(7, "http://127.0.0.1:" + std::to_string(testservers::FreePort()) + "/w/kb7.msu");  // refused
         catalogue += "</Updates></lib>";
         std::string error;
         ASSERT_TRUE(patchlib::Publish({{"system.dat", catalogue, 0x11}}, {}, tmp.wpath() + L"server", error)) << error;
@@ -95,9 +98,13 @@ TEST_F(CliDownload, DownloadImportAndInstall) {
     ASSERT_EQ(Run({"download", "kb1"}, out), 0) << out;
     EXPECT_TRUE(Has(out, "kb1.msu  已下载")) << out;
 
-    // Missing on both servers: the reason, and a failing exit.
+    // Missing on both servers: the reasons of both addresses, each named for what it is,
+    // and a failing exit.
     EXPECT_EQ(Run({"download", patches.Url("/w/kb5.msu")}, out), 1) << out;
-    EXPECT_TRUE(Has(out, "kb5.msu  下载失败 (Curl错误码：404)")) << out;
+    EXPECT_TRUE(Has(out, "kb5.msu  下载失败 (目录地址：HTTP状态码 404；镜像：HTTP状态码 404)")) << out;
+    EXPECT_EQ(Run({"download", "KB6", "KB7"}, out), 1) << out;
+    EXPECT_TRUE(Has(out, "kb6.msu  下载失败 (目录地址：服务器返回了空文件；镜像：HTTP状态码 404)")) << out;
+    EXPECT_TRUE(Has(out, "kb7.msu  下载失败 (目录地址：传输错误 7：Couldn't connect to server；镜像：HTTP状态码 404)")) << out;
     EXPECT_EQ(Run({"download", "KB9999"}, out), 1);
     EXPECT_TRUE(Has(out, "no patch 'KB9999' in the catalogue")) << out;
     EXPECT_FALSE(fs::exists(tmp / "app/KB/kb5.msu.tmp"));

@@ -163,6 +163,7 @@ TEST_F(DownloadLogic, FailuresEndTheirTaskAndTheQueueGoesOn) {
         EXPECT_TRUE(last == "1" || last == "26") << sequence;
     }
     EXPECT_EQ(mirror_.RequestedPaths(), (std::vector<std::string>{"/gone/kb6.msu"}));
+    EXPECT_EQ(recorder_.CountDownload(kDownloadNameRefused), 3);  // a reason for each unusable name
     EXPECT_EQ(good->State.load(), kStateDownloaded);
     EXPECT_EQ(KbFiles(), (std::vector<std::string>{"kb9.msu"}));  // no ".tmp" left
     const auto lines = LogLines();
@@ -291,6 +292,17 @@ TEST_F(DownloadLogic, LinksPlantedInKbAreNeitherFollowedNorCounted) {
     EXPECT_EQ(DbState(viaName->DownURL), "0");
     EXPECT_EQ(recorder_.CountDownload(kDownloadNotStored), 1);
     EXPECT_TRUE(LogHas("rename failed!"));
+}
+
+TEST_F(DownloadLogic, AFlagTheDatabaseRefusesIsReported) {
+    PatchFileRecord* r = AddRecord(PrimaryUrl("/ok/kb24.msu"));
+    std::filesystem::remove(DbFile());
+    logic_.AddTask(r, 0);
+    RunQueue();
+    EXPECT_TRUE(std::filesystem::exists(KbDir() + "kb24.msu"));
+    EXPECT_EQ(r->State.load(), 0u);
+    EXPECT_EQ(recorder_.CountDownload(kDownloadNotRecorded), 1);
+    EXPECT_EQ(recorder_.SequenceOf(0).substr(recorder_.SequenceOf(0).size() - 4), "0 22");
 }
 
 TEST_F(DownloadLogic, AKbFolderThatIsALinkIsRefused) {
