@@ -121,7 +121,7 @@ private:
 
     std::wstring Label() const {
         return L"[" + std::to_wstring(current_ + 1) + L"/" + std::to_wstring(records_.size()) + L"] " +
-               records_[static_cast<size_t>(current_)]->FileName;
+               term::Printable(records_[static_cast<size_t>(current_)]->FileName);
     }
 
     void ShowLine(const std::wstring& status) {
@@ -243,7 +243,7 @@ int RunDownloadCommand(int argc, char** argv) {
     }
     PatchFileRefs records;
     for (PatchFileRecord* record : wanted) {
-        if (record->State & kStateDownloaded) term::Print(stdout, record->FileName + L"  已下载\n");
+        if (record->State & kStateDownloaded) term::Print(stdout, term::Printable(record->FileName) + L"  已下载\n");
         else records.push_back(record);
     }
     if (records.empty()) {

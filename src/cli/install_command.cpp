@@ -48,7 +48,7 @@ public:
             const bool ok = code == kInstallFileCopied;
             (ok ? copied_ : failed_)++;
             term::Print(stdout, L"[" + std::to_wstring(block->value + 1) + L"/" + std::to_wstring(records_.size()) + L"] " +
-                                    record.FileName + (ok ? L"  更新成功\n" : L"  更新失败\n"));
+                                    term::Printable(record.FileName) + (ok ? L"  更新成功\n" : L"  更新失败\n"));
             std::fflush(stdout);
         }
         return 0;
@@ -99,7 +99,7 @@ int RunInstallCommand(int argc, char** argv) {
     }
     PatchFileRefs records;
     for (PatchFileRecord* record : wanted) {
-        if (record->State & kStateInStore) term::Print(stdout, record->FileName + L"  已在补丁库中\n");
+        if (record->State & kStateInStore) term::Print(stdout, term::Printable(record->FileName) + L"  已在补丁库中\n");
         else records.push_back(record);
     }
     if (records.empty()) {
