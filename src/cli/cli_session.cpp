@@ -23,6 +23,9 @@ CliSession::CliSession() {
     // The network settings the window would hand over: the proxy for both downloading
     // logics and the certificate authorities for every downloader.
     const NetSettings net = LoadNetSettings(NetSettingsPath());
+    if (!net.PasswordProblem.empty())
+        std::fprintf(stderr, "patchdesk-cli: warning: the proxy password of setting.ini is not used: %s\n",
+                     net.PasswordProblem.c_str());
     ApplyCaBundleSetting(net);
     NuvPatchLibraryLogic::RegisterNetOptionsReceiver();
     NuvPatchDownloadLogic::RegisterNetOptionsReceiver();
