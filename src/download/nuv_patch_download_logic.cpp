@@ -165,8 +165,8 @@ void NuvPatchDownloadLogic::DownloadMainHandler() {
     if (INuvPatchUpdateCallback* callback = callback_) callback->OnDownloadNotify(kDownloadQueueEnded, nullptr, 0);
 }
 
-bool NuvPatchDownloadLogic::Fetch(const std::string& tmpPath, std::string& url) {
-    return downloader_.Download(tmpPath, url) == 1 && platform::IsRegularFile(platform::AnsiToWide(tmpPath));
+bool NuvPatchDownloadLogic::Fetch(const platform::Folder& kb, const std::wstring& tmpName, std::string& url) {
+    return downloader_.Download(kb, tmpName, url) == 1 && kb.IsRegularFile(tmpName);
 }
 
 bool NuvPatchDownloadLogic::DownloadOne(const Task& task) {
@@ -192,11 +192,10 @@ bool NuvPatchDownloadLogic::DownloadOne(const Task& task) {
         return false;
     }
     const std::wstring tmpName = record.FileName + L".tmp";
-    const std::string tmp = platform::WideToAnsi(NuvGlobalConfig::Instance().KbDir() + tmpName);
     downloader_.expectedSize = record.Size;
 
     NUV_LOG(kTagMain, __LINE__, "Downloading(Out): %s", url.c_str());
-    bool fetched = Fetch(tmp, url);
+    bool fetched = Fetch(kb, tmpName, url);
     if (!fetched && !stopRequested_ && downloader_.LastFailureWasCertificate()) {
         // Whoever answered may be an impostor; the mirror would only give it a second try.
         NUV_LOG(kTagMain, __LINE__, "Certificate check failed; the mirror is not tried.");
@@ -212,7 +211,7 @@ bool NuvPatchDownloadLogic::DownloadOne(const Task& task) {
             case MirrorUrlResult::Ok:
                 NUV_LOG(kTagMain, __LINE__, "Download file from Microsoft failed. Retry from ombra.");
                 NUV_LOG(kTagMain, __LINE__, "Downloading(In): %s", mirrorUrl.c_str());
-                fetched = Fetch(tmp, mirrorUrl);
+                fetched = Fetch(kb, tmpName, mirrorUrl);
                 break;
         }
     }

@@ -202,6 +202,13 @@ VHttpDownload::OptionFailure VHttpDownload::SetOptions(const std::string& url, S
 }
 
 int VHttpDownload::Download(const std::string& localPath, std::string& url) {
+    const std::wstring path = platform::AnsiToWide(localPath);
+    const std::wstring dir = platform::DirOf(path);
+    const platform::Folder folder = platform::Folder::Open(dir);
+    return Download(folder, path.substr(dir.size()), url);
+}
+
+int VHttpDownload::Download(const platform::Folder& folder, const std::wstring& name, std::string& url) {
     ResetCounters();
     if (!ParseUrl(url)) {
         NUV_LOG(kTagDownload, __LINE__, "Parsing url fails.");
@@ -213,8 +220,13 @@ int VHttpDownload::Download(const std::string& localPath, std::string& url) {
         Raise(kDownloadInitFailed);
         return -1;
     }
-    destPath_ = localPath;
+    outDir_ = &folder;
+    outName_ = name;
     outStream_ = nullptr;
+    struct Forget {
+        const platform::Folder*& dir;
+        ~Forget() { dir = nullptr; }
+    } forget{outDir_};
 
     bool succeeded = false;
     bool anyFailed = false;
@@ -292,7 +304,7 @@ int VHttpDownload::Download(std::string& url, std::ostream& out) {
         NUV_LOG(kTagDownload, __LINE__, "curl init fail");
         return -1;
     }
-    destPath_.clear();
+    outDir_ = nullptr;
     outStream_ = &out;
 
     if (SetOptions(url, Sink::Stream) != OptionFailure::None) {
@@ -376,18 +388,17 @@ bool VHttpDownload::LastFailureWasCertificate() const {
 // there (a partial file of an earlier attempt, or a link planted by someone else) is
 // removed and a new file made, so the bytes never land anywhere else.
 bool VHttpDownload::OpenOutputFile() {
-    const std::wstring path = platform::AnsiToWide(destPath_);
-    platform::Folder folder = platform::Folder::Open(platform::DirOf(path));
-    const std::wstring name = path.substr(platform::DirOf(path).size());
-    if (!folder.IsOpen() || !folder.Remove(name)) return false;
-    outFd_ = folder.CreateFile(name);
+    if (!outDir_ || !outDir_->IsOpen()) {
+        errno = ENOENT;
+        return false;
+    }
+    if (!outDir_->Remove(outName_)) return false;
+    outFd_ = outDir_->CreateFile(outName_);
     return outFd_ >= 0;
 }
 
 void VHttpDownload::RemoveOutput() {
-    const std::wstring path = platform::AnsiToWide(destPath_);
-    platform::Folder folder = platform::Folder::Open(platform::DirOf(path));
-    if (folder.IsOpen()) folder.Remove(path.substr(platform::DirOf(path).size()));
+    if (outDir_ && outDir_->IsOpen()) outDir_->Remove(outName_);
 }
 
 size_t VHttpDownload::WriteFile(char* data, size_t size, size_t count, void* self) {

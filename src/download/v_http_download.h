@@ -14,6 +14,10 @@
 
 #include "download/download_callback.h"
 
+namespace platform {
+class Folder;
+}
+
 typedef void CURL;
 struct curl_slist;
 
@@ -57,6 +61,8 @@ public:
     // status 200, 0 = failure, -1 = libcurl could not start. A file that did not arrive
     // complete has been deleted, so callers test the file's existence as well.
     int Download(const std::string& localPath, std::string& url);
+    // The same into the file `name` of an open folder, which is not looked up again by path.
+    int Download(const platform::Folder& folder, const std::wstring& name, std::string& url);
     // Stream download into a caller-owned stream: 1 = status 200, 0 = failure, -1 = no libcurl.
     int Download(std::string& url, std::ostream& out);
 
@@ -108,7 +114,8 @@ private:
     std::string proxyServer_, proxyPort_, proxyUser_, proxyPassword_;
     curl_slist* headerList_ = nullptr;
     CURL* handle_ = nullptr;
-    std::string destPath_;
+    const platform::Folder* outDir_ = nullptr;  // during a file download only
+    std::wstring outName_;
     int outFd_ = -1;
     std::ostream* outStream_ = nullptr;
     long responseCode_ = 0;

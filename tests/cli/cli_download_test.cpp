@@ -176,9 +176,12 @@ TEST_F(CliDownload, UsageErrors) {
 TEST_F(CliDownload, WritingCommandsTakeTurnsOnOneInstallation) {
     const std::string lockFile = tmp / "app/Patchdesk.lock";
     auto busy = [&] { return testsupport::RunProgram({"/usr/bin/flock", "-n", lockFile, "true"}) != 0; };
+    // Another program holding the lock for `seconds`: one process, so killing it frees the lock.
+    auto Holder = [&](int seconds) -> std::vector<std::string> {
+        return {"/bin/sh", "-c", "exec 9>>'" + lockFile + "' && flock 9 && exec sleep " + std::to_string(seconds)};
+    };
     {
-        // -o: the lock stays with flock itself, so killing it frees the lock.
-        testsupport::Child holder({"/usr/bin/flock", "-o", lockFile, "sleep", "30"});
+        testsupport::Child holder(Holder(30));
         ASSERT_TRUE(testsupport::WaitUntil(busy));
         std::string out;
         fs::create_directories(tmp / "elsewhere");
@@ -193,7 +196,7 @@ TEST_F(CliDownload, WritingCommandsTakeTurnsOnOneInstallation) {
         EXPECT_FALSE(fs::exists(tmp / "app/KB/kb1.msu"));
     }
     // Without --no-wait the command says why it waits, then does its work.
-    testsupport::Child holder({"/usr/bin/flock", "-o", lockFile, "sleep", "1"});
+    testsupport::Child holder(Holder(1));
     ASSERT_TRUE(testsupport::WaitUntil(busy));
     testsupport::Child download(Argv({"download", "KB1", "--quiet"}), tmp / "wait.txt", Env());
     ASSERT_TRUE(testsupport::WaitUntil([&] { return Has(ReadFile(tmp / "wait.txt"), "waiting for it to finish"); }));
