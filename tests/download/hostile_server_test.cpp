@@ -113,20 +113,23 @@ TEST_F(HostileServer, HttpsNeverRedirectsToPlainHttp) {
     https.routes().Get("/self", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/file", 302); });
     https.routes().Get("/file", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
     ASSERT_TRUE(https.Start()) << https.error();
-    d_.caBundle = certs.caCert;
-    d_.expectedSize = 5000;
+    // Ended before the server, so the server does not wait for its idle connection.
+    VHttpDownload d;
+    d.callback = &events_;
+    d.caBundle = certs.caCert;
+    d.expectedSize = 5000;
     std::string url = https.Url("/down");
-    EXPECT_EQ(d_.Download(dir_ / "down.bin", url), 0);
+    EXPECT_EQ(d.Download(dir_ / "down.bin", url), 0);
     EXPECT_EQ(events_.LastLparam(kDownloadTransferFailed), 1);  // CURLE_UNSUPPORTED_PROTOCOL
     EXPECT_EQ(raw_.RequestCount(), 0);
     EXPECT_FALSE(Exists(dir_ / "down.bin"));
     std::ostringstream out;
     url = https.Url("/down");
-    EXPECT_EQ(d_.Download(url, out), 0);
+    EXPECT_EQ(d.Download(url, out), 0);
     EXPECT_EQ(raw_.RequestCount(), 0);
     // Within https a redirect is followed.
     url = https.Url("/self");
-    EXPECT_EQ(d_.Download(dir_ / "self.bin", url), 1);
+    EXPECT_EQ(d.Download(dir_ / "self.bin", url), 1);
     EXPECT_EQ(testsupport::ReadFile(dir_ / "self.bin"), "ok");
 }
 
