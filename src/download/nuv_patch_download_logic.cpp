@@ -151,14 +151,18 @@ void NuvPatchDownloadLogic::DownloadMainHandler() {
         }
         netOptions_.ApplyPending(downloader_);
         const bool downloaded = DownloadOne(task);
-        std::lock_guard<std::mutex> step(stepLock_);
-        if (downloaded) {
-            PatchFileRefs records{task.record};
-            if (int rc = patchdb::SetDownloadFlag(NuvGlobalConfig::Instance().LocalDbPath(), records); rc != 0)
-                OnDownloadEvent(kDownloadNotRecorded, 0, rc);
+        int notRecorded = 0;
+        {
+            std::lock_guard<std::mutex> step(stepLock_);
+            if (downloaded) {
+                PatchFileRefs records{task.record};
+                notRecorded = patchdb::SetDownloadFlag(NuvGlobalConfig::Instance().LocalDbPath(), records);
+            }
+            std::lock_guard<std::mutex> guard(queueLock_);
+            if (!queue_.empty()) queue_.pop_front();
         }
-        std::lock_guard<std::mutex> guard(queueLock_);
-        if (!queue_.empty()) queue_.pop_front();
+        // Told outside the step lock, as every other event: the window may call Stop.
+        if (notRecorded != 0) OnDownloadEvent(kDownloadNotRecorded, 0, notRecorded);
     }
     // Logged first, so the line is there once the window hears of the end.
     NUV_LOG(kTagMain, __LINE__, "End-----------------------------");

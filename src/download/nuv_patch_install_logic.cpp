@@ -255,7 +255,8 @@ int NuvPatchInstallLogic::InstallOne(const Task& task) {
     // never stands in the store under the patch's name.
     const std::wstring temp = StoreTempName(name);
     if (!to.Remove(temp) || !to.CopyFrom(kb, name, temp)) {
-        NUV_LOG(kTagInstall, __LINE__, "copy into the store failed (%d): %s", errno, Ansi(store + name).c_str());
+        const int error = errno;
+        NUV_LOG(kTagInstall, __LINE__, "copy into the store failed (%d): %s", error, Ansi(store + name).c_str());
         to.Remove(temp);
         return kInstallFileFailed;
     }
