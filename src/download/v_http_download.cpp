@@ -223,6 +223,7 @@ int VHttpDownload::Download(const platform::Folder& folder, const std::wstring& 
     outDir_ = &folder;
     outName_ = name;
     outStream_ = nullptr;
+    // The folder is the caller's and lives only for this call.
     struct Forget {
         const platform::Folder*& dir;
         ~Forget() { dir = nullptr; }
