@@ -12,6 +12,7 @@
 #include "platform/text.h"
 #include "support/process.h"
 #include "support/servers/http_server.h"
+#include "support/servers/raw_server.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -292,6 +293,25 @@ TEST_F(DownloadLogic, LinksPlantedInKbAreNeitherFollowedNorCounted) {
     EXPECT_EQ(DbState(viaName->DownURL), "0");
     EXPECT_EQ(recorder_.CountDownload(kDownloadNotStored), 1);
     EXPECT_TRUE(LogHas("rename failed!"));
+}
+
+TEST_F(DownloadLogic, ABodyEndedByClosingMustHaveTheCatalogueSize) {
+    // No length, no chunks: the body ends when the server hangs up, half-way or not.
+    testservers::RawHttpServer raw([](const std::string&) -> std::vector<testservers::RawHttpServer::Step> {
+        return {{testservers::RawHttpServer::Head(200, "Connection: close\r\n") + std::string(5000, 'c')}};
+    });
+    ASSERT_TRUE(raw.Start());
+    PatchFileRecord* whole = AddRecord(Widen(raw.Url("/w/kb25.msu")));
+    whole->Size = 5000;
+    PatchFileRecord* cut = AddRecord(Widen(raw.Url("/w/kb26.msu")));
+    cut->Size = 9000;
+    logic_.AddTask(whole, 0);
+    logic_.AddTask(cut, 1);
+    RunQueue();
+    EXPECT_EQ(whole->State.load(), kStateDownloaded);
+    EXPECT_EQ(cut->State.load(), 0u);
+    EXPECT_EQ(KbFiles(), (std::vector<std::string>{"kb25.msu"}));
+    EXPECT_TRUE(LogHas("Body ended by the connection closing at 5000 bytes, expected 9000."));
 }
 
 TEST_F(DownloadLogic, AFlagTheDatabaseRefusesIsReported) {
