@@ -3,15 +3,16 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/files.h"
 #include "platform/text.h"
 #include "shell/nuv_global_config.h"
 
-std::vector<std::wstring> ListPlainFileNames(const std::wstring& dir) {
+namespace {
+
+std::vector<std::wstring> PlainFileNames(DIR* d) {
     std::vector<std::wstring> names;
-    const std::string folder = platform::PathToNative(platform::WithTrailingSlash(dir));
-    DIR* d = opendir(folder.c_str());
     if (!d) return names;
     while (dirent* entry = readdir(d)) {
         bool regular = entry->d_type == DT_REG;
@@ -23,6 +24,22 @@ std::vector<std::wstring> ListPlainFileNames(const std::wstring& dir) {
     }
     closedir(d);
     return names;
+}
+
+}  // namespace
+
+std::vector<std::wstring> ListPlainFileNames(const std::wstring& dir) {
+    return PlainFileNames(opendir(platform::PathToNative(platform::WithTrailingSlash(dir)).c_str()));
+}
+
+std::vector<std::wstring> ListPlainFileNames(const platform::Folder& folder) {
+    if (!folder.IsOpen()) return {};
+    // fdopendir takes its descriptor over; the folder keeps its own.
+    int fd = dup(folder.Fd());
+    if (fd < 0) return {};
+    DIR* d = fdopendir(fd);
+    if (!d) close(fd);
+    return PlainFileNames(d);
 }
 
 platform::Folder OpenProgramFolder(const std::wstring& dir, bool create) {

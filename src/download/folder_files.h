@@ -11,6 +11,8 @@
 // order the file system gives them; links are not files here, whatever they point at. A
 // missing folder gives none.
 std::vector<std::wstring> ListPlainFileNames(const std::wstring& dir);
+// The same for an open folder (none when it is not open).
+std::vector<std::wstring> ListPlainFileNames(const platform::Folder& folder);
 
 // A folder of the program (KbDir): the program's folder resolved as usual, every folder
 // below it entered without following links, so a link planted there is refused. Made

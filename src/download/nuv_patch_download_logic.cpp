@@ -247,7 +247,7 @@ void NuvPatchDownloadLogic::ClearTmpData() {
     platform::Folder kb = OpenKbFolder(false);
     if (!kb.IsOpen()) return;
     std::vector<std::wstring> names;
-    for (std::wstring& name : ListPlainFileNames(dir))
+    for (std::wstring& name : ListPlainFileNames(kb))
         if (EndsWithTmp(name)) names.push_back(std::move(name));
     for (const std::wstring& name : names) {
         NUV_LOG(kTagClear, __LINE__, "delete tmp file as below");

@@ -127,19 +127,18 @@ void NuvPatchInstallLogic::ImportPatch(const std::wstring& folder) {
 }
 
 void NuvPatchInstallLogic::CollectDownloaded() {
-    const auto& config = NuvGlobalConfig::Instance();
     kbList_.clear();
     kbSizes_.clear();
     const platform::Folder kb = OpenKbFolder(false);
     const uint32_t place = PatchStore().empty() ? kStateInKbDirNoStore : kStateInKbDirNotInStore;
     const auto byName = RecordsByFileName();
-    for (const std::wstring& name : ListPlainFileNames(config.KbDir())) {
+    for (const std::wstring& name : ListPlainFileNames(kb)) {
         if (name.empty() || name[0] == L'.') continue;
         auto found = byName.find(platform::ToLower(name));
         if (found == byName.end()) continue;
         SetPlace(*found->second, place);
         kbList_.push_back(found->second);
-        if (auto size = kb.IsOpen() ? kb.RegularFileSize(name) : std::nullopt) kbSizes_.emplace(found->second, *size);
+        if (auto size = kb.RegularFileSize(name)) kbSizes_.emplace(found->second, *size);
     }
 }
 

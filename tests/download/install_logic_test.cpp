@@ -241,6 +241,13 @@ TEST_F(InstallLogic, LinksAreNeitherPatchesNorStoreFolders) {
     logic_.ImportPatch(testsupport::Widen(dir_ / "import"));
     EXPECT_EQ(linked->State.load(), 0u);
     EXPECT_FALSE(std::filesystem::exists(KbDir() + "kb64.msu"));
+
+    // A KB folder that is a link shows nothing of what it points at.
+    Patch("kb65.msu", kStateDownloaded);
+    WriteFile(dir_ / "outside/kb65.msu", "elsewhere");
+    std::filesystem::remove_all(KbDir());
+    std::filesystem::create_directory_symlink(dir_ / "outside", dir_ / "KB");
+    EXPECT_TRUE(logic_.GetInstallList().empty());
 }
 
 }  // namespace
