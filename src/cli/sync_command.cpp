@@ -25,6 +25,8 @@ const char kHelp[] =
     "then the library of the update server named in Config.INI [Leaks] \"URL\".\n"
     "\n"
     "  --quiet   Print only errors and the closing summary.\n"
+    "  --no-wait When another program works on this installation, exit with 1 at once\n"
+    "            instead of waiting for it.\n"
     "  --help    Show this text.\n"
     "\n"
     "Exit status: 0 the catalogue is up to date, 1 a step failed (the patch database, the\n"
@@ -92,7 +94,7 @@ private:
 }  // namespace
 
 int RunSyncCommand(int argc, char** argv) {
-    Options options({}, {"quiet"});
+    Options options({}, {"quiet", "no-wait"});
     if (!options.Parse(argc, argv, 2)) return UsageError("sync", options.error());
     if (options.Has("help")) {
         std::fputs(kHelp, stdout);
@@ -100,6 +102,8 @@ int RunSyncCommand(int argc, char** argv) {
     }
     if (!options.Positional().empty()) return UsageError("sync", "unexpected argument '" + options.Positional()[0] + "'");
 
+    platform::FolderLock lock;
+    if (!LockInstallation(lock, options.Has("no-wait"))) return 1;
     CliSession session;
     auto& logic = NuvPatchLibraryLogic::Instance();
     int result;

@@ -93,7 +93,12 @@ int NuvPatchLibraryLogic::GetDownUrlsFromSCDB(std::vector<std::wstring>& urls) {
     MysqlConnection connection(settings.host, center::kDbName, center::kDbUser, password, settings.port);
     connection.SetCaFile(settings.caFile);
     if (!connection.Open()) {
-        NUV_LOG("NuvPatchLibraryLogic::GetDownUrlsFromSCDB", __LINE__, "Mysql access denied err.");
+        // Only a refused login is "access denied"; a server that is down or unreachable
+        // says so with the client's own words.
+        if (connection.LastError().rfind("Access denied", 0) == 0)
+            NUV_LOG("NuvPatchLibraryLogic::GetDownUrlsFromSCDB", __LINE__, "Mysql access denied err.");
+        else
+            NUV_LOG("NuvPatchLibraryLogic::GetDownUrlsFromSCDB", __LINE__, "Mysql connect err: %s", connection.LastError().c_str());
         return 5;
     }
     MysqlRecordset records;

@@ -151,6 +151,7 @@ TEST_F(CenterDbServer, WrongPasswordMissingTableAndStoppedServerGive5) {
     std::vector<std::wstring> urls;
     EXPECT_EQ(logic.GetDownUrlsFromSCDB(urls), 5);
     EXPECT_NE(Log().find("[NuvPatchLibraryLogic::GetDownUrlsFromSCDB,"), std::string::npos);
+    EXPECT_NE(Log().find("]Mysql access denied err.\r\n"), std::string::npos);
 
     DbConf("", kRootPassword);
     server->Exec("RENAME TABLE zenetdb.hostsysleakscaninfo TO zenetdb.moved");
@@ -163,5 +164,6 @@ TEST_F(CenterDbServer, WrongPasswordMissingTableAndStoppedServerGive5) {
     server->Stop();
     EXPECT_EQ(logic.GetDownUrlsFromSCDB(urls), 5);
     EXPECT_TRUE(urls.empty());
-    EXPECT_NE(Log().find("]Mysql access denied err.\r\n"), std::string::npos);
+    // A server that is not running refused no login.
+    EXPECT_NE(Log().find("]Mysql connect err: Can't connect to server on 'localhost'"), std::string::npos) << Log();
 }

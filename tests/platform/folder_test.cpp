@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 
 #include "platform/files.h"
 #include "platform/folder.h"
+#include "platform/folder_lock.h"
+#include "support/process.h"
 #include "support/temp_dir.h"
 
 using namespace platform;
@@ -136,4 +139,34 @@ TEST(Files, TreeWalkEndsOnLinkLoopsAndSkipsLinks) {
     EXPECT_EQ(files[0].name, L"a.msu");
     EXPECT_EQ(files[0].size, 5u);
     EXPECT_EQ(files[1].name, L"b.msu");
+}
+
+TEST(FolderLock, OneHolderPerFolderAcrossProcesses) {
+    TempDir tmp;
+    FolderLock lock;
+    ASSERT_EQ(lock.Take(tmp.wpath(), false), FolderLock::Outcome::Taken);
+    // Another process: busy without waiting; waits (and says so) until the holder lets go.
+    EXPECT_EQ(testsupport::RunInChild([&] {
+                  FolderLock other;
+                  return other.Take(tmp.wpath(), false) == FolderLock::Outcome::Busy ? 0 : 1;
+              }),
+              0);
+    lock.Release();  // before the fork: a child would share the locked file otherwise
+    testsupport::Child holder({"/bin/sh", "-c", "exec flock " + (tmp / "Patchdesk.lock") + " sleep 0.5"});
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        FolderLock probe;
+        return probe.Take(tmp.wpath(), false) == FolderLock::Outcome::Busy;
+    }));
+    bool told = false;
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(lock.Take(tmp.wpath(), true, [&] { told = true; }), FolderLock::Outcome::Taken);
+    EXPECT_TRUE(told);
+    EXPECT_GT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(100));
+    EXPECT_EQ(holder.Wait(), 0);
+
+    // A link in place of the lock file is refused.
+    TempDir other;
+    symlink((tmp / "Patchdesk.lock").c_str(), (other / "Patchdesk.lock").c_str());
+    FolderLock refused;
+    EXPECT_EQ(refused.Take(other.wpath(), true), FolderLock::Outcome::Failed);
 }
