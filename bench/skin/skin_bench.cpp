@@ -117,7 +117,7 @@ struct Fixture {
 
     void Layout() {
         WindowPos wp{0, 0, kW, kH};
-        root->SendElementMessage(WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
+        root->SendPlace(wp);
     }
 
     void Flatten(const CBkWindow& e) {

@@ -13,31 +13,14 @@
 
 #include "skin/element/bk_handle_map.h"
 #include "skin/style/bk_string.h"
+#include "fake_host.h"
 #include "skin_fixture.h"
 
 using namespace skin;
 
 namespace {
 
-// A host that records what the elements ask of it.
-class FakeHost : public IBkHost {
-public:
-    bool IsWindow() const override { return alive; }
-    int ControlId() const override { return 1000; }
-    LRESULT Notify(int idFrom, BkNotify& nm) override {
-        notes.push_back(nm);
-        ids.push_back(idFrom);
-        return 0;
-    }
-    void ShowRealWindow(int controlId, bool show) override { realShown[controlId] = show; }
-    void SetCursor(int cursorId) override { cursor = cursorId; }
-
-    bool alive = true;
-    std::vector<BkNotify> notes;
-    std::vector<int> ids;
-    std::map<int, bool> realShown;
-    int cursor = 0;
-};
+using skintest::FakeHost;
 
 // Stands for the real-window element until that kind is written: it shows the host's
 // child window of its id as the walk says.
@@ -169,6 +152,39 @@ TEST_F(ElementTree, AttributesStatesAndDeepTests) {
 
     text->ApplyCursor();
     EXPECT_EQ(host.cursor, IDC_HAND);
+
+    // A tip changed at run time reaches the host's tooltip; an empty one clears it.
+    text->SetAttribute("tip", "new", false);
+    EXPECT_EQ(host.tips[text->Handle()], L"new");
+    text->SetAttribute("tip", "", false);
+    EXPECT_EQ(host.tips.count(text->Handle()), 0u);
+}
+
+// A kind's own attributes through the shared binder, each syntax once.
+TEST(AttrBinder, BindsEachSyntaxAndLeavesUnknownsAlone) {
+    struct Kind {
+        int n = 0;
+        COLORREF color = CLR_INVALID;
+        std::string skin;
+        std::wstring caption;
+        uint32_t side = 7;
+    };
+    BkAttrBinder<Kind> t;
+    t.Int("n", &Kind::n).Color("c", &Kind::color).Narrow("skin", &Kind::skin).Text("caption", &Kind::caption)
+        .Enum("side", &Kind::side, {{"top", 0}, {"left", 1}});
+    Kind k;
+    EXPECT_EQ(t.Set(k, "n", "-12x", true), AttrResult::Changed);
+    EXPECT_EQ(t.Set(k, "c", "ff0010", true), AttrResult::Changed);
+    t.Set(k, "skin", "btn_ok", true);
+    t.Set(k, "caption", "确定", true);
+    EXPECT_EQ(t.Set(k, "side", "left", true), AttrResult::Ok);
+    EXPECT_EQ(t.Set(k, "side", "right", true), AttrResult::Unknown);
+    EXPECT_EQ(t.Set(k, "other", "1", true), AttrResult::Unknown);
+    EXPECT_EQ(k.n, -12);
+    EXPECT_EQ(k.color, Rgb(0xff, 0, 0x10));
+    EXPECT_EQ(k.skin, "btn_ok");
+    EXPECT_EQ(k.caption, L"确定");
+    EXPECT_EQ(k.side, 1u);
 }
 
 TEST_F(ElementTree, HidingAContainerHidesTheRealWindowsBelowIt) {

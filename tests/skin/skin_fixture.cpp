@@ -55,7 +55,7 @@ std::unique_ptr<CBkDialog> SkinTest::BuildTree(const std::string& xml, int w, in
 
 void SkinTest::Layout(CBkDialog& root, int w, int h) {
     WindowPos wp{0, 0, w, h};
-    root.SendElementMessage(WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
+    root.SendPlace(wp);
 }
 
 QImage SkinTest::Render(CBkDialog& root, int w, int h, QColor background) {

@@ -29,13 +29,12 @@ bool CBkPanel::LoadFromXml(const TiXmlElement* xml) {
 }
 
 AttrResult CBkPanel::SetAttribute(const std::string& n, const std::string& v, bool loading) {
-    AttrResult r = CBkWindow::SetAttribute(n, v, loading);
-    if (r != AttrResult::Unknown) return r;
-    if (n == "onlydrawchild") {
-        onlyDrawChild_ = ParseInt(v);
-        return AttrResult::Changed;
-    }
-    return AttrResult::Unknown;
+    static const BkAttrBinder<CBkPanel> own = [] {
+        BkAttrBinder<CBkPanel> t;
+        t.Int("onlydrawchild", &CBkPanel::onlyDrawChild_);
+        return t;
+    }();
+    return ChainAttribute<CBkWindow>(*this, own, n, v, loading);
 }
 
 std::unique_ptr<CBkWindow> CBkPanel::CreateChild(const char* tag) {
@@ -89,7 +88,7 @@ void CBkPanel::PlaceChild(CBkWindow* child) {
     wp.y = ResolvePosItem(pos.items[1], area.top, area.bottom);
     wp.cx = area.Width();
     wp.cy = area.Height();
-    child->SendElementMessage(WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
+    child->SendPlace(wp);
 }
 
 void CBkPanel::PlaceAllChildren() {

@@ -26,6 +26,7 @@ enum BkMessage : unsigned {
     WM_LBUTTONDBLCLK = 515,
     WM_RBUTTONDOWN = 516,
     WM_RBUTTONUP = 517,
+    WM_MOUSEWHEEL = 522,
     WM_MOUSELEAVE = 675,
 };
 
@@ -91,6 +92,7 @@ enum BkNotifyCode : int {
     BkNotifySliderChanging = 11,
     BkNotifySliderReleased = 12,
     BkNotifyRButtonUp = 13,
+    BkNotifyList = 14,
     BkNotifyInvalidateRect = 1000,
 };
 
@@ -99,9 +101,36 @@ inline constexpr int BkElementMouseMove = 3;
 inline constexpr int BkElementMouseLeave = 4;
 
 class IBkHost;
+class Dc;
 
-// The record of a notification: the header (sender, sender id, code), then the fields
-// the code uses — the element's handle and id, a name, a rectangle, an event.
+// Events of BkNotifyList: on a "listitem" row / on another element inside a row.
+enum BkListEvent : int {
+    BkListItemClick = 1,
+    BkListItemLButtonDown = 2,
+    BkListItemRButton = 4,
+    BkListItemEnter = 5,
+    BkListItemLeave = 6,
+    BkListChildEnter = 21,
+    BkListChildLButtonDown = 22,
+    BkListChildClick = 23,
+    BkListChildRButton = 24,
+    BkListChildLeave = 26,
+};
+
+// The record of a notification: the header (sender, sender id, code), then the fields the
+// code uses.
+//   1, 3, 4, 7, 8, 9, 13  elementId (and for 1 and 8 the element's name)
+//   2                     elementId, rect (the real window's new rect)
+//   5  tab changing       elementId, newIndex (page), oldIndex (page), cancel
+//   6  element mouse      elementId, name "wnd", event (3 move, 4 leave)
+//   10 tab hover          elementId, oldIndex, newIndex (-1 = none)
+//   11 slider changing    elementId, newIndex (position), oldIndex (position), cancel
+//   12 slider released    elementId, newIndex = oldIndex = position, cancel (nonzero keeps
+//                         the stored position)
+//   14 list               elementId (the list), row (-1 when not found), name (the list's),
+//                         itemId and itemName (the element under the mouse), event (BkListEvent)
+//   1000 invalidate       handle, elementId, rect
+// The receiver answers through `cancel`; a receiver that does not answer leaves it 0.
 struct BkNotify {
     IBkHost* hwndFrom = nullptr;
     int idFrom = 0;
@@ -111,6 +140,27 @@ struct BkNotify {
     const char* name = nullptr;
     Rect rect;
     int event = 0;
+    int newIndex = 0;
+    int oldIndex = 0;
+    int cancel = 0;
+    int row = -1;
+    int itemId = 0;
+    const char* itemName = nullptr;
+};
+
+// One element message: its number, its two plain parameters (key state, show flag, a
+// mouse point packed as MakePointParam), and the typed payload of the messages that carry
+// one: the device context of WM_PAINT, the placement of WM_WINDOWPOSCHANGED, the size of
+// WM_NCCALCSIZE.
+struct BkElementMsg {
+    unsigned message = 0;
+    WPARAM wp = 0;
+    LPARAM lp = 0;
+    Dc* dc = nullptr;
+    const WindowPos* pos = nullptr;
+    Size* size = nullptr;
+
+    Point MousePoint() const { return PointFromParam(lp); }
 };
 
 }  // namespace skin

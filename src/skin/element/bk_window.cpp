@@ -54,8 +54,7 @@ void CBkWindow::LoadSizeAttributes(const TiXmlElement* xml) {
     uint32_t h = mode(xml->Attribute("height"), fixedHeight_, BkPosHeightFixed, BkPosHeightAuto, BkPosHeightFull);
     posFlags_ = (posFlags_ & ~static_cast<uint32_t>(BkPosWidthMask | BkPosHeightMask)) | w | h;
     if (w == BkPosWidthAuto || h == BkPosHeightAuto) {
-        Size size;
-        SendElementMessage(WM_NCCALCSIZE, 0, reinterpret_cast<LPARAM>(&size));
+        Size size = SendMeasure(false, {});
         if (w == BkPosWidthAuto) rect_.right = size.cx;
         if (h == BkPosHeightAuto) rect_.bottom = size.cy;
     }
@@ -63,59 +62,52 @@ void CBkWindow::LoadSizeAttributes(const TiXmlElement* xml) {
     posFlags_ |= (fl && ParseInt(fl) != 0) ? BkPosFloat : BkPosNotFloat;
 }
 
+const BkAttrBinder<CBkWindow>& CBkWindow::Attributes() {
+    static const BkAttrBinder<CBkWindow> table = [] {
+        BkAttrBinder<CBkWindow> t;
+        t.Narrow("class", &CBkWindow::class_, AttrResult::Ok)
+            .Int("id", &CBkWindow::id_)
+            .Int("alphatxt", &CBkWindow::textAlpha_, AttrResult::Ok)
+            .Color("crbg", &CBkWindow::crBg_)
+            .Color("crtext", &CBkWindow::crText_)
+            .Font("font", &CBkWindow::font_)
+            .Text("href", &CBkWindow::href_)
+            .Bind("tip", [](CBkWindow& e, const std::string& v, bool loading) {
+                e.tip_ = ReplaceStringReferences(platform::Utf8ToWide(v));
+                // A tip changed at run time replaces the one the host may be showing.
+                if (!loading && e.host_) {
+                    if (e.tip_.empty())
+                        e.host_->ClearElementTip(e.handle_);
+                    else
+                        e.host_->SetElementTip(e.handle_, e.tip_);
+                }
+                return AttrResult::Changed;
+            })
+            .Enum("valign", &CBkWindow::valign_, {{"top", BkAlignTop}, {"middle", BkAlignMiddle}, {"bottom", BkAlignBottom}})
+            .Enum("align", &CBkWindow::align_, {{"left", BkAlignLeft}, {"center", BkAlignCenter}, {"right", BkAlignRight}})
+            .Int("transparent", &CBkWindow::transparent_)
+            .Int("headacceptlbtndownmsg", &CBkWindow::headerPress_)
+            .Int("notify", &CBkWindow::notify_)
+            .Int("forceupdatestyle", &CBkWindow::forceStyle_, AttrResult::Ok)
+            .Int("autofixtextrect", &CBkWindow::fixTextRect_, AttrResult::Ok)
+            .Bind("pos", [](CBkWindow& e, const std::string& v, bool loading) {
+                if (!ParsePos(v, e.pos_)) return AttrResult::Changed;
+                if (e.pos_.count == 2 || e.pos_.count == 4)
+                    e.posFlags_ = (e.posFlags_ & ~static_cast<uint32_t>(BkPosWidthMask | BkPosHeightMask)) |
+                                  BkPosWidthAuto | BkPosHeightAuto;
+                if (!loading) {
+                    if (auto* parent = dynamic_cast<CBkContainerWnd*>(e.Parent()); parent && parent->HasChildren())
+                        parent->PlaceChild(&e);
+                }
+                return AttrResult::Changed;
+            });
+        return t;
+    }();
+    return table;
+}
+
 AttrResult CBkWindow::SetAttribute(const std::string& n, const std::string& v, bool loading) {
-    if (CBkObject::SetAttribute(n, v, loading) != AttrResult::Unknown) return AttrResult::Ok;
-    if (n == "class") {
-        class_ = v;
-        return AttrResult::Ok;
-    }
-    if (n == "id") id_ = ParseInt(v);
-    else if (n == "alphatxt") {
-        textAlpha_ = ParseInt(v);
-        return AttrResult::Ok;
-    }
-    else if (n == "crbg") crBg_ = ParseColor(v);
-    else if (n == "crtext") crText_ = ParseColor(v);
-    else if (n == "font") font_ = BkFontPool::Instance().Get(ParseFontCode(v));
-    else if (n == "href") href_ = platform::Utf8ToWide(v);
-    else if (n == "tip") tip_ = ReplaceStringReferences(platform::Utf8ToWide(v));
-    else if (n == "valign" || n == "align") {
-        static const std::pair<const char*, uint32_t> kV[] = {
-            {"top", BkAlignTop}, {"middle", BkAlignMiddle}, {"bottom", BkAlignBottom}};
-        static const std::pair<const char*, uint32_t> kH[] = {
-            {"left", BkAlignLeft}, {"center", BkAlignCenter}, {"right", BkAlignRight}};
-        bool vertical = n == "valign";
-        for (const auto& [word, bits] : vertical ? kV : kH) {
-            if (v == word) {
-                (vertical ? valign_ : align_) = bits;
-                return AttrResult::Ok;
-            }
-        }
-        return AttrResult::Unknown;
-    }
-    else if (n == "pos") {
-        if (!ParsePos(v, pos_)) return AttrResult::Changed;
-        if (pos_.count == 2 || pos_.count == 4)
-            posFlags_ = (posFlags_ & ~static_cast<uint32_t>(BkPosWidthMask | BkPosHeightMask)) | BkPosWidthAuto |
-                        BkPosHeightAuto;
-        if (!loading) {
-            if (auto* parent = dynamic_cast<CBkContainerWnd*>(Parent()); parent && parent->HasChildren())
-                parent->PlaceChild(this);
-        }
-    }
-    else if (n == "transparent") transparent_ = ParseInt(v);
-    else if (n == "headacceptlbtndownmsg") headerPress_ = ParseInt(v);
-    else if (n == "notify") notify_ = ParseInt(v);
-    else if (n == "forceupdatestyle") {
-        forceStyle_ = ParseInt(v);
-        return AttrResult::Ok;
-    }
-    else if (n == "autofixtextrect") {
-        fixTextRect_ = ParseInt(v);
-        return AttrResult::Ok;
-    }
-    else return AttrResult::Unknown;
-    return AttrResult::Changed;
+    return ChainAttribute<CBkObject>(*this, Attributes(), n, v, loading);
 }
 
 void CBkWindow::OnHostNotice(int, WPARAM, LPARAM) {}
@@ -156,7 +148,7 @@ bool CBkWindow::RepaintsOnStateChange() const {
 bool CBkWindow::PaintIfDirty(Dc& dc, const QRegion* region) {
     if (region && !region->intersects(rect_.ToQRect())) return false;
     PaintBackground(dc);
-    SendElementMessage(WM_PAINT, reinterpret_cast<WPARAM>(&dc));
+    SendPaint(dc);
     return true;
 }
 
@@ -164,18 +156,24 @@ void CBkWindow::PaintBackground(Dc& dc) { PaintElementBackground(dc, *this); }
 
 void CBkWindow::ShowWalk(bool, bool) {}
 
-bool CBkWindow::HandleMessage(IBkHost*, unsigned message, WPARAM wp, LPARAM lp, LRESULT& result) {
+bool CBkWindow::HandleMessage(IBkHost*, const BkElementMsg& msg, LRESULT& result) {
     result = 0;
-    switch (message) {
+    switch (msg.message) {
         case WM_CREATE: result = OnCreate(); break;
         case WM_DESTROY: OnDestroy(); break;
-        case WM_PAINT: OnPaint(*reinterpret_cast<Dc*>(wp)); break;
-        case WM_SHOWWINDOW: OnShowWindow(wp != 0); break;
-        case WM_WINDOWPOSCHANGED: OnWindowPosChanged(*reinterpret_cast<const WindowPos*>(lp)); break;
-        case WM_NCCALCSIZE: OnNcCalcSize(wp != 0, *reinterpret_cast<Size*>(lp)); break;
-        case WM_MOUSEMOVE: OnMouseMove(wp, PointFromParam(lp)); break;
-        case WM_LBUTTONDOWN: OnLButtonDown(wp, PointFromParam(lp)); break;
-        case WM_LBUTTONUP: OnLButtonUp(wp, PointFromParam(lp)); break;
+        case WM_PAINT:
+            if (msg.dc) OnPaint(*msg.dc);
+            break;
+        case WM_SHOWWINDOW: OnShowWindow(msg.wp != 0); break;
+        case WM_WINDOWPOSCHANGED:
+            if (msg.pos) OnWindowPosChanged(*msg.pos);
+            break;
+        case WM_NCCALCSIZE:
+            if (msg.size) OnNcCalcSize(msg.wp != 0, *msg.size);
+            break;
+        case WM_MOUSEMOVE: OnMouseMove(msg.wp, msg.MousePoint()); break;
+        case WM_LBUTTONDOWN: OnLButtonDown(msg.wp, msg.MousePoint()); break;
+        case WM_LBUTTONUP: OnLButtonUp(msg.wp, msg.MousePoint()); break;
         case WM_MOUSELEAVE: OnMouseLeave(); break;
         default: return false;
     }
@@ -183,11 +181,42 @@ bool CBkWindow::HandleMessage(IBkHost*, unsigned message, WPARAM wp, LPARAM lp, 
     return true;
 }
 
-LRESULT CBkWindow::SendElementMessage(unsigned message, WPARAM wp, LPARAM lp) {
+LRESULT CBkWindow::SendElementMessage(const BkElementMsg& msg) {
     handled_ = 0;
     LRESULT result = 0;
-    HandleMessage(nullptr, message, wp, lp, result);
+    HandleMessage(nullptr, msg, result);
     return result;
+}
+
+LRESULT CBkWindow::SendElementMessage(unsigned message, WPARAM wp, LPARAM lp) {
+    BkElementMsg msg;
+    msg.message = message;
+    msg.wp = wp;
+    msg.lp = lp;
+    return SendElementMessage(msg);
+}
+
+void CBkWindow::SendPaint(Dc& dc) {
+    BkElementMsg msg;
+    msg.message = WM_PAINT;
+    msg.dc = &dc;
+    SendElementMessage(msg);
+}
+
+void CBkWindow::SendPlace(const WindowPos& pos) {
+    BkElementMsg msg;
+    msg.message = WM_WINDOWPOSCHANGED;
+    msg.pos = &pos;
+    SendElementMessage(msg);
+}
+
+Size CBkWindow::SendMeasure(bool areaOffered, Size area) {
+    BkElementMsg msg;
+    msg.message = WM_NCCALCSIZE;
+    msg.wp = areaOffered ? 1 : 0;
+    msg.size = &area;
+    SendElementMessage(msg);
+    return area;
 }
 
 void CBkWindow::OnPaint(Dc& dc) { DrawElementText(dc, *this, innerText_); }
@@ -201,8 +230,7 @@ void CBkWindow::OnShowWindow(bool show) {
 
 void CBkWindow::OnWindowPosChanged(const WindowPos& pos) {
     rect_ = rect_.Offset(pos.x - rect_.left, pos.y - rect_.top);
-    Size size{pos.cx, pos.cy};
-    SendElementMessage(WM_NCCALCSIZE, 1, reinterpret_cast<LPARAM>(&size));
+    Size size = SendMeasure(true, {pos.cx, pos.cy});
     rect_ = {pos.x, pos.y, pos.x + size.cx, pos.y + size.cy};
     if (posFlags_ & BkPosWidthFull) rect_.right = std::max(rect_.left, pos.x + pos.cx);
     else if (posFlags_ & BkPosWidthFixed) rect_.right = rect_.left + fixedWidth_;

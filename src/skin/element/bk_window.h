@@ -7,6 +7,7 @@
 
 #include <QRegion>
 
+#include "skin/element/bk_attr_binder.h"
 #include "skin/element/bk_host.h"
 #include "skin/element/bk_object.h"
 #include "skin/element/bk_pos.h"
@@ -43,7 +44,7 @@ public:
     virtual bool PaintIfDirty(Dc& dc, const QRegion* region);
     virtual void PaintBackground(Dc& dc);
     // The element message interface; answers whether the message was handled.
-    virtual bool HandleMessage(IBkHost* host, unsigned message, WPARAM wp, LPARAM lp, LRESULT& result);
+    virtual bool HandleMessage(IBkHost* host, const BkElementMsg& msg, LRESULT& result);
 
     // Called by the show/hide walk of the container above: `show` is what the container is
     // asked to become, `visible` whether this element would be seen under it.
@@ -90,7 +91,14 @@ public:
     void RequestRepaint() { RequestRepaint(rect_); }
 
     // Clears the handled flag, calls HandleMessage without a host window, answers the result.
+    LRESULT SendElementMessage(const BkElementMsg& msg);
+    // A message without a typed payload (create, destroy, show, mouse).
     LRESULT SendElementMessage(unsigned message, WPARAM wp = 0, LPARAM lp = 0);
+    // The messages with a payload, typed: WM_PAINT, WM_WINDOWPOSCHANGED, WM_NCCALCSIZE.
+    void SendPaint(Dc& dc);
+    void SendPlace(const WindowPos& pos);
+    // Answers the size the element wants in `area` (offered) or on its own.
+    Size SendMeasure(bool areaOffered, Size area);
 
 protected:
     // Message handlers; each marks the message handled.
@@ -110,8 +118,11 @@ protected:
     void SendElementMouse(int event);
     void SetHandled(bool handled) { handled_ = handled ? 1 : 0; }
     Rect& MutableRect() { return rect_; }
+    void SetStateBits(uint32_t state) { state_ = state; }
 
 private:
+    static const BkAttrBinder<CBkWindow>& Attributes();
+
     BkElementHandle handle_;
     BkElementHandle parent_ = 0;
     IBkHost* host_ = nullptr;
