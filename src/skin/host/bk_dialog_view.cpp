@@ -1,0 +1,422 @@
+#include "skin/host/bk_dialog_view.h"
+
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QProcess>
+#include <QScreen>
+#include <QUrl>
+#include <QVariant>
+#include <tinyxml.h>
+
+#include "platform/text.h"
+#include "skin/element/bk_handle_map.h"
+#include "skin/element/bk_xml.h"
+#include "skin/gfx/dc.h"
+#include "skin/host/bk_frame_shape.h"
+#include "skin/resource/bk_resource_loader.h"
+#include "skin/skins/bk_skin_registry.h"
+#include "skin/style/bk_font_pool.h"
+#include "skin/style/bk_value_parse.h"
+
+namespace skin {
+
+namespace {
+constexpr char kControlIdProperty[] = "bkControlId";
+}
+
+CBkDialogView::CBkDialogView(const BkHostOptions& options, QWidget* parent) : QWidget(parent), options_(options) {
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    // Every pixel comes from the back buffer: nothing is erased underneath.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    ResetTrees();
+}
+
+CBkDialogView::~CBkDialogView() {
+    // Elements that outlive this line would still ask a dying host to repaint them.
+    destroying_ = true;
+    header_.reset();
+    body_.reset();
+    footer_.reset();
+}
+
+void CBkDialogView::ResetTrees() {
+    hover_ = pushed_ = rightPushed_ = 0;
+    tips_.clear();
+    for (auto* tree : {&header_, &body_, &footer_}) {
+        *tree = std::make_unique<CBkDialog>();
+        (*tree)->SetControlCreator(creator_);
+        (*tree)->AttachHost(this);
+    }
+}
+
+bool CBkDialogView::LoadTree(CBkDialog& tree, const TiXmlElement* xml) {
+    if (!xml) return false;
+    return tree.LoadFromXml(xml);
+}
+
+bool CBkDialogView::LoadLayer(const std::string& xml) {
+    layer_ = BkLayer{};
+    ResetTrees();
+    auto doc = ParseXmlDocument(xml);
+    const TiXmlElement* root = doc ? doc->RootElement() : nullptr;
+    if (!root || std::string_view(root->Value()) != "layer") {
+        dirty_ = resetClip_ = true;
+        return false;
+    }
+    ReadLayerAttributes(*root, options_.viewerLayer, layer_);
+
+    const TiXmlElement* header = root->FirstChildElement("header");
+    std::string headerHeight;
+    if ((layer_.hasHeader = LoadTree(*header_, header))) {
+        const char* h = header->Attribute("height");
+        headerHeight = h ? h : "";
+        header_->SetAttribute("pos", "0,0,-0," + std::to_string(ParseInt(headerHeight)), true);
+    }
+    const TiXmlElement* footer = root->FirstChildElement("footer");
+    if ((layer_.hasFooter = LoadTree(*footer_, footer))) {
+        const char* h = footer->Attribute("height");
+        footer_->SetAttribute("pos", "0,-" + std::to_string(h ? ParseInt(h) : 0) + ",-0,-0", true);
+    }
+    if ((layer_.hasBody = LoadTree(*body_, root->FirstChildElement("body"))))
+        body_->SetAttribute("pos", "0,0,-0,-0", true);
+    if (options_.viewerLayer && !layer_.hasBody && !layer_.hasFooter && layer_.hasHeader && headerHeight == "full") {
+        header_->SetAttribute("pos", "0,0,-0,-0", true);
+        layer_.headerFull = true;
+    }
+    layer_.loaded = true;
+    LayoutTrees();
+    return true;
+}
+
+bool CBkDialogView::LoadLayerResource(int resourceId) {
+    auto xml = BkResourceLoader::Instance().LoadResource(resourceId, "xml", true);
+    return xml && LoadLayer(*xml);
+}
+
+void CBkDialogView::ApplyLayerToWindow() {
+    if (!isWindow()) return;
+    Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint;
+    if (layer_.IsTopmostTool()) flags |= Qt::Tool | Qt::WindowStaysOnTopHint;
+    setWindowFlags(flags);
+    if (!layer_.title.empty()) setWindowTitle(QString::fromStdWString(layer_.title));
+    const int w = layer_.width, h = layer_.height;
+    setMinimumSize(std::max(0, layer_.minWidth), std::max(0, layer_.minHeight));
+    if (layer_.holdSize && w > 0 && h > 0) {
+        setFixedSize(w, h);
+    } else if (!layer_.resizable && w > 0 && h > 0) {
+        // Without "resize" the window never grows past its designed size.
+        setMaximumSize(std::max(w, layer_.minWidth), std::max(h, layer_.minHeight));
+    } else if (QScreen* s = screen()) {
+        setMaximumSize(s->availableGeometry().size());
+    }
+    if (w > 0 && h > 0) resize(w, h);
+}
+
+void CBkDialogView::ShowTrees() {
+    for (CBkDialog* tree : {header_.get(), footer_.get(), body_.get()})
+        if (!(tree->State() & BkStateInvisible)) tree->SendElementMessage(WM_SHOWWINDOW, 1);
+}
+
+void CBkDialogView::LayoutTrees() {
+    const int w = width(), h = height();
+    const qreal dpr = devicePixelRatioF();
+    if (w > 0) {
+        buffer_ = QImage(QSize(w, h) * dpr, QImage::Format_ARGB32_Premultiplied);
+        buffer_.setDevicePixelRatio(dpr);
+        buffer_.fill(Qt::black);
+    }
+    WindowPos all{0, 0, w, h};
+    header_->SendPlace(all);
+    footer_->SendPlace(all);
+    // The footer's own pos measures its height; it is then moved down to the bottom.
+    WindowPos bottom{0, h - footer_->GetRect().Height(), w, h};
+    footer_->SendPlace(bottom);
+    const int top = layer_.hasHeader ? header_->GetRect().bottom : 0;
+    const int below = layer_.hasFooter ? footer_->GetRect().top : h;
+    WindowPos band{0, top, w, std::max(0, below - top)};
+    body_->SendPlace(band);
+    hasClip_ = false;
+    clip_ = QRegion();
+    dirty_ = resetClip_ = true;
+    update();
+}
+
+CBkWindow* CBkDialogView::Lookup(BkElementHandle handle) const {
+    return handle ? BkHandleMap::Instance().Lookup(handle) : nullptr;
+}
+
+CBkWindow* CBkDialogView::FindElement(int id) {
+    for (CBkDialog* tree : {header_.get(), body_.get(), footer_.get()})
+        if (CBkWindow* e = tree->FindById(id)) return e;
+    return nullptr;
+}
+
+BkElementHandle CBkDialogView::HitTest(QPoint pt) {
+    for (CBkDialog* tree : {header_.get(), body_.get(), footer_.get()})
+        if (BkElementHandle h = tree->ElementAtPoint(pt.x(), pt.y(), 0)) return h;
+    return 0;
+}
+
+bool CBkDialogView::SetItemCheck(int id, bool checked) {
+    CBkWindow* e = FindElement(id);
+    if (!e) return false;
+    const uint32_t bit = BkStateChecked;
+    e->ChangeState(checked ? bit : 0u, checked ? 0u : bit);
+    RedrawElement(e);
+    return true;
+}
+
+bool CBkDialogView::GetItemCheck(int id) {
+    CBkWindow* e = FindElement(id);
+    return e && (e->State() & BkStateChecked);
+}
+
+bool CBkDialogView::EnableItem(int id, bool enable) {
+    CBkWindow* e = FindElement(id);
+    if (!e) return false;
+    if (enable)
+        e->ChangeState(0, BkStateDisabled | BkStateHover);
+    else
+        e->ChangeState(BkStateDisabled, 0);
+    RedrawElement(e);
+    return true;
+}
+
+bool CBkDialogView::SetItemVisible(int id, bool visible) {
+    CBkWindow* e = FindElement(id);
+    if (!e) return false;
+    // Hidden elements are not drawn: the area they leave must be drawn too.
+    RedrawRect(e->GetRect());
+    e->SendElementMessage(WM_SHOWWINDOW, visible ? 1 : 0);
+    RedrawRect(e->GetRect());
+    return true;
+}
+
+bool CBkDialogView::SetItemText(int id, const std::wstring& text) {
+    CBkWindow* e = FindElement(id);
+    if (!e) return false;
+    e->SetInnerText(text);
+    RedrawElement(e);
+    return true;
+}
+
+bool CBkDialogView::SetItemAttribute(int id, const std::string& name, const std::string& value) {
+    CBkWindow* e = FindElement(id);
+    if (!e) return false;
+    RedrawRect(e->GetRect());
+    e->SetAttribute(name, value, false);
+    RedrawElement(e);
+    return true;
+}
+
+void CBkDialogView::RedrawElement(CBkWindow* element) {
+    if (element && element->IsShownDeep()) RedrawRect(element->GetRect());
+}
+
+void CBkDialogView::RedrawRect(const Rect& rect) {
+    if (rect.IsEmpty()) return;
+    if (hasClip_)
+        clip_ += rect.ToQRect();
+    else
+        clip_ = QRegion(rect.ToQRect());
+    hasClip_ = true;
+    dirty_ = true;
+    update(rect.ToQRect());
+}
+
+void CBkDialogView::SetControlId(QWidget* widget, int controlId) {
+    widget->setProperty(kControlIdProperty, controlId);
+}
+
+QWidget* CBkDialogView::RealWindow(int controlId) const {
+    for (QWidget* w : findChildren<QWidget*>()) {
+        QVariant v = w->property(kControlIdProperty);
+        if (v.isValid() && v.toInt() == controlId) return w;
+    }
+    return nullptr;
+}
+
+LRESULT CBkDialogView::Notify(int, BkNotify& record) {
+    if (record.code == BkNotifyInvalidateRect) {
+        RedrawRect(record.rect);
+        return 0;
+    }
+    return sink_ ? sink_->OnBkNotify(record) : 0;
+}
+
+LRESULT CBkDialogView::NotifyElement(int code, const CBkWindow* element) {
+    BkNotify nm;
+    nm.hwndFrom = this;
+    nm.idFrom = options_.senderId;
+    nm.code = code;
+    if (element) {
+        nm.handle = element->Handle();
+        nm.elementId = element->Id();
+        if (code == BkNotifyClick || code == BkNotifyLButtonDblClk) nm.name = element->ElementName();
+    }
+    return sink_ ? sink_->OnBkNotify(nm) : 0;
+}
+
+void CBkDialogView::ClickButton(int elementId) {
+    BkNotify nm;
+    nm.hwndFrom = this;
+    nm.idFrom = options_.senderId;
+    nm.code = BkNotifyClick;
+    nm.elementId = elementId;
+    if (sink_) sink_->OnBkNotify(nm);
+}
+
+LRESULT CBkDialogView::NotifyParent(int, BkNotify& record) {
+    // This widget is view and frame in one: its parent is the dialog itself.
+    return sink_ ? sink_->OnBkNotify(record) : 0;
+}
+
+void CBkDialogView::ShowRealWindow(int controlId, bool show) {
+    if (QWidget* w = RealWindow(controlId)) w->setVisible(show);
+}
+
+bool CBkDialogView::IsRealWindowVisible(int controlId) const {
+    QWidget* w = RealWindow(controlId);
+    return w && w->isVisible();
+}
+
+void CBkDialogView::MoveRealWindow(int controlId, const Rect& rect) {
+    if (QWidget* w = RealWindow(controlId)) w->setGeometry(rect.ToQRect());
+}
+
+void CBkDialogView::InvalidateRealWindow(int controlId) {
+    if (QWidget* w = RealWindow(controlId)) w->update();
+}
+
+void CBkDialogView::UpdateRealWindow(int controlId) {
+    if (QWidget* w = RealWindow(controlId)) w->repaint();
+}
+
+void CBkDialogView::SetElementTip(BkElementHandle element, const std::wstring& tip) {
+    tips_[element] = tip;
+    if (element == hover_) UpdateTip(Lookup(element));
+}
+
+void CBkDialogView::ClearElementTip(BkElementHandle element) {
+    tips_.erase(element);
+    if (element == hover_) UpdateTip(Lookup(element));
+}
+
+std::wstring CBkDialogView::TipFor(const CBkWindow* element) const {
+    if (!element) return {};
+    auto it = tips_.find(element->Handle());
+    return it != tips_.end() ? it->second : element->TipText();
+}
+
+void CBkDialogView::PostToUi(std::function<void()> work) {
+    // Queued on this widget: it runs on the window's thread, or never once the window is gone.
+    QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+}
+
+void CBkDialogView::SetCursor(int cursorId) {
+    setCursor(cursorId == IDC_HAND ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+bool CBkDialogView::OpenLink(const std::wstring& href) {
+    const QUrl url(QString::fromStdWString(href));
+    const QString scheme = url.scheme().toLower();
+    // Links in the art are web pages and mail addresses; nothing else is handed to the system.
+    if (!url.isValid() || (scheme != "http" && scheme != "https" && scheme != "mailto")) return false;
+    if (QDesktopServices::openUrl(url)) return true;
+    // A platform without a desktop (offscreen, a bare X server) has no URL service: hand the
+    // address to the desktop's opener directly, as one argument, never through a shell.
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
+}
+
+void CBkDialogView::CenterOnScreen() {
+    QScreen* s = screen();
+    if (!s) return;
+    QRect area = s->availableGeometry();
+    move(area.center() - QPoint(width() / 2, height() / 2));
+}
+
+void CBkDialogView::PaintBuffer() {
+    if (resetClip_) {
+        hasClip_ = false;
+        clip_ = QRegion();
+    }
+    if (!dirty_ || buffer_.isNull()) return;
+    {
+        Dc dc(buffer_);
+        dc.SelectFont(BkFontPool::Instance().Get(0));
+        dc.SetBkMode(TRANSPARENT);
+        if (hasClip_) dc.SelectClipRegion(&clip_);
+        const Rect client{0, 0, width(), height()};
+        if (hasClip_) {
+            // Areas no element covers keep nothing of their last picture.
+            for (const QRect& r : clip_) dc.FillSolidRect(Rect::FromQRect(r), 0);
+        } else {
+            dc.FillSolidRect(client, 0);
+        }
+        if (!layer_.frameSkin.empty()) {
+            if (CBkSkinBase* frame = BkSkinRegistry::Instance().Get(layer_.frameSkin)) frame->Draw(dc, client, 0);
+        }
+        const QRegion* region = hasClip_ ? &clip_ : nullptr;
+        for (CBkDialog* tree : {header_.get(), body_.get(), footer_.get()}) tree->PaintIfDirty(dc, region);
+        if (!layer_.IsChild() && drawBorder_ && isWindow()) {
+            const auto pts = FrameBorderPoints(width(), height());
+            QPainter& p = dc.Painter();
+            p.save();
+            p.setRenderHint(QPainter::Antialiasing, false);
+            p.setPen(QPen(QColor::fromRgba(kFrameBorderArgb), 1.0));
+            p.drawPolyline(pts.data(), static_cast<int>(pts.size()));
+            p.restore();
+        }
+    }
+    hasClip_ = false;
+    clip_ = QRegion();
+    dirty_ = resetClip_ = false;
+}
+
+QImage CBkDialogView::Render() {
+    if (buffer_.isNull() || buffer_.size() != size() * devicePixelRatioF()) LayoutTrees();
+    PaintBuffer();
+    return buffer_;
+}
+
+void CBkDialogView::paintEvent(QPaintEvent* e) {
+    PaintBuffer();
+    QPainter p(this);
+    switch (blitMode_) {
+        case BkBlitMode::Copy:
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            for (const QRect& r : e->region()) p.drawImage(r, buffer_, QRectF(r.topLeft() * buffer_.devicePixelRatio(), r.size() * buffer_.devicePixelRatio()));
+            break;
+        case BkBlitMode::ColorKey: {
+            // Pixels of the key color stay as they were.
+            QImage keyed = buffer_.convertToFormat(QImage::Format_ARGB32);
+            const QRgb key = qRgb(GetRValue(colorKey_), GetGValue(colorKey_), GetBValue(colorKey_));
+            for (int y = 0; y < keyed.height(); ++y) {
+                auto* line = reinterpret_cast<QRgb*>(keyed.scanLine(y));
+                for (int x = 0; x < keyed.width(); ++x)
+                    if ((line[x] & 0xFFFFFF) == (key & 0xFFFFFF)) line[x] = 0;
+            }
+            p.setClipRegion(e->region());
+            p.drawImage(0, 0, keyed);
+            break;
+        }
+        case BkBlitMode::Alpha:
+            p.setClipRegion(e->region());
+            p.drawImage(0, 0, buffer_);
+            break;
+    }
+    base::paintEvent(e);
+}
+
+void CBkDialogView::resizeEvent(QResizeEvent* e) {
+    LayoutTrees();
+    if (roundFrame_ && isWindow() && !layer_.IsChild() && !isMinimized() && width() > 0 && height() > 0)
+        setMask(RoundRectFrameMask(size()));
+    base::resizeEvent(e);
+}
+
+}  // namespace skin

@@ -1,0 +1,120 @@
+// What the host draws: the trees into one back buffer, element states that show, the
+// border line and the cut corners, and work posted from other threads.
+#include <atomic>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QThread>
+
+#include "host_fixture.h"
+#include "skin/host/bk_frame_shape.h"
+#include "skin/host/bk_post.h"
+
+using namespace skin;
+using namespace hosttest;
+
+namespace {
+
+class HostPaint : public HostTest {};
+
+QColor At(const QImage& img, QPoint p) { return QColor::fromRgb(img.pixel(p)); }
+QColor Of(COLORREF c) { return ToQColor(c); }
+
+int InkIn(const QImage& img, const Rect& r, QColor background) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if (QColor::fromRgb(img.pixel(x, y)) != background) ++n;
+    return n;
+}
+
+TEST_F(HostPaint, TreesStatesAndBorder) {
+    RecordingDialog dlg;
+    CBkDialogView* v = dlg.Create();
+    ASSERT_NE(v, nullptr);
+    v->show();
+    QImage img = v->Render();
+    ASSERT_EQ(img.size(), QSize(400, 300));
+    EXPECT_EQ(At(img, {250, 15}), QColor(0xDC, 0xE6, 0xF0));  // header
+    EXPECT_EQ(At(img, {300, 200}), QColor(Qt::white));         // body
+    EXPECT_EQ(At(img, {200, 280}), QColor(0xF0, 0xF0, 0xF0));  // footer
+    EXPECT_EQ(At(img, {14, 94}), Of(kButtonNormal));
+    // Chinese text is drawn in the id-less body text.
+    EXPECT_GT(InkIn(img, {10, 40, 200, 60}, Qt::white), 20);
+    // The border line darkens the edges, corners are cut by the diagonal.
+    EXPECT_LT(At(img, {200, 0}).lightness(), 200);
+    EXPECT_LT(At(img, {399, 150}).lightness(), 200);
+    EXPECT_LT(At(img, {200, 299}).lightness(), 200);
+    EXPECT_EQ(At(img, {200, 1}), QColor(0xDC, 0xE6, 0xF0));
+
+    // Each state has its own look, redrawn where the element lies.
+    const QPoint btn = CenterOf(v, 11);
+    Move(v, btn);
+    EXPECT_EQ(At(v->Render(), {14, 94}), Of(kButtonHover));
+    Press(v, btn);
+    EXPECT_EQ(At(v->Render(), {14, 94}), Of(kButtonPushed));
+    Release(v, btn);
+    EXPECT_EQ(At(v->Render(), {14, 94}), Of(kButtonHover));
+    v->EnableItem(11, false);
+    EXPECT_EQ(At(v->Render(), {14, 94}), Of(kButtonDisabled));
+
+    // Hiding an element redraws what lay under it; a new attribute shows at once.
+    ASSERT_TRUE(v->SetItemVisible(11, false));
+    EXPECT_EQ(At(v->Render(), {14, 94}), QColor(Qt::white));
+    ASSERT_TRUE(v->SetItemAttribute(13, "crbg", "FF0000"));
+    EXPECT_EQ(At(v->Render(), {12, 142}), QColor(Qt::red));
+    EXPECT_FALSE(v->SetItemAttribute(77, "crbg", "FF0000"));
+}
+
+TEST_F(HostPaint, WithoutBorderTheEdgesKeepTheirColor) {
+    RecordingDialog dlg;
+    CBkDialogView* v = dlg.Create();
+    v->SetDrawBorder(false);
+    v->show();
+    QImage img = v->Render();
+    EXPECT_EQ(At(img, {200, 0}), QColor(0xDC, 0xE6, 0xF0));
+}
+
+TEST(FrameShape, CornersLoseTheSixPixelsOfTheDiagonal) {
+    const QRegion mask = RoundRectFrameMask({10, 8});
+    for (QPoint corner : {QPoint(0, 0), QPoint(9, 0), QPoint(0, 7), QPoint(9, 7)}) {
+        const int sx = corner.x() == 0 ? 1 : -1, sy = corner.y() == 0 ? 1 : -1;
+        for (int dx = 0; dx < 4; ++dx)
+            for (int dy = 0; dy < 4; ++dy) {
+                const QPoint p = corner + QPoint(sx * dx, sy * dy);
+                EXPECT_EQ(mask.contains(p), dx + dy > 2) << p.x() << "," << p.y();
+            }
+    }
+    EXPECT_TRUE(mask.contains(QPoint(5, 4)));
+    const auto pts = FrameBorderPoints(100, 50);
+    EXPECT_EQ(pts.front(), pts.back());
+    EXPECT_EQ(pts[1], QPoint(96, 0));
+    EXPECT_EQ(pts[3], QPoint(99, 46));
+}
+
+TEST_F(HostPaint, WorkersPostCopiesThatRunOnTheWindowsThread) {
+    RecordingDialog dlg;
+    CBkDialogView* v = dlg.Create();
+    std::vector<std::pair<int, bool>> seen;  // value, ran on the window's thread
+    std::thread worker([&] {
+        for (int i = 0; i < 3; ++i) {
+            PostToWindow(v, [i, &seen] { seen.emplace_back(i, QThread::currentThread() == qApp->thread()); });
+            v->PostToUi([i, &seen] { seen.emplace_back(10 + i, QThread::currentThread() == qApp->thread()); });
+        }
+    });
+    worker.join();
+    EXPECT_TRUE(seen.empty());  // nothing runs on the worker
+    Settle();
+    EXPECT_EQ(seen, (std::vector<std::pair<int, bool>>{{0, true}, {10, true}, {1, true}, {11, true}, {2, true}, {12, true}}));
+
+    // Work posted to a window that is gone by then is dropped.
+    bool ran = false;
+    v->PostToUi([&] { ran = true; });
+    dlg.DestroyWindow();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Settle();
+    EXPECT_FALSE(ran);
+}
+
+}  // namespace
