@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 
 #include "skin/skins/bk_skin_registry.h"
 #include "skin/style/bk_style_pool.h"
@@ -11,21 +12,7 @@ namespace hosttest {
 
 using namespace skin;
 
-const char kTestLayer[] = R"(<?xml version="1.0" encoding="utf-8"?>
-<layer title="宿主测试" width="400" height="300" min_width="300" min_height="200">
-  <header height="30" crbg="DCE6F0">
-    <text pos="8,4,200,26">标题文字</text>
-    <imgbtn id="10" pos="-60,4,-34,26">_</imgbtn>
-    <imgbtn id="2" pos="-30,4,-4,26">X</imgbtn>
-  </header>
-  <body crbg="FFFFFF">
-    <text pos="10,10,200,30">正文没有编号</text>
-    <imgbtn id="11" pos="10,60,110,90">打开</imgbtn>
-    <imgbtn id="12" pos="120,60,220,90" href="https://example.com/help?a=1">帮助</imgbtn>
-    <text id="13" pos="10,110,200,130" tip="提示文字">带编号的文字</text>
-  </body>
-  <footer height="40" crbg="F0F0F0"><imgbtn id="1" pos="-110,8,-10,32">确定</imgbtn></footer>
-</layer>)";
+
 
 RecordingDialog::RecordingDialog(const BkHostOptions& options) : CBkDialogImpl(0, options) {
     SetControlCreator(&kinds_);
@@ -50,15 +37,23 @@ void HostTest::SetUp() {
 }
 
 void HostTest::TearDown() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (dynamic_cast<CBkDialogView*>(w)) delete w;
+    // Deleting one window may take others with it: each is looked at only while it lives.
+    std::vector<QPointer<QWidget>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets()) windows.emplace_back(w);
+    for (const QPointer<QWidget>& w : windows)
+        if (w && dynamic_cast<CBkDialogView*>(w.data())) delete w.data();
     Settle();
 }
 
 namespace {
+// Event time in ms; separate inputs lie a second apart, the two clicks of a double click close.
+quint64 clock = 1000;
+quint64 step = 1000;
+
 void Send(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons,
           Qt::KeyboardModifiers mods) {
     QMouseEvent e(type, QPointF(p), QPointF(w->mapToGlobal(p)), button, buttons, mods);
+    e.setTimestamp(clock += step);
     QApplication::sendEvent(w, &e);
 }
 }  // namespace
@@ -73,10 +68,22 @@ void Move(QWidget* w, QPoint p, Qt::MouseButtons held) {
     Send(w, QEvent::MouseMove, p, Qt::NoButton, held, {});
 }
 void DoubleClick(QWidget* w, QPoint p) {
+    // As Qt delivers it to a widget: press, release, double click, release.
     Press(w, p);
+    step = 50;
     Release(w, p);
     Send(w, QEvent::MouseButtonDblClick, p, Qt::LeftButton, Qt::LeftButton, {});
     Release(w, p);
+    step = 1000;
+}
+
+void QuickSecondPress(QWidget* w, QPoint p) {
+    Press(w, p);
+    step = 50;
+    Release(w, p);
+    Press(w, p);
+    Release(w, p);
+    step = 1000;
 }
 void Click(QWidget* w, QPoint p) {
     Move(w, p);

@@ -10,12 +10,9 @@
 
 #include "skin/host/bk_dialog.h"
 #include "test_button.h"
+#include "test_layer.h"
 
 namespace hosttest {
-
-// Header: an id-less caption text, two buttons; body: id-less text, a button, a link
-// button, a text with id and tip; footer: the OK button.
-extern const char kTestLayer[];
 
 class RecordingDialog : public skin::CBkDialogImpl {
 public:
@@ -42,6 +39,8 @@ void Press(QWidget* w, QPoint p, Qt::MouseButton button = Qt::LeftButton, Qt::Ke
 void Release(QWidget* w, QPoint p, Qt::MouseButton button = Qt::LeftButton);
 void Move(QWidget* w, QPoint p, Qt::MouseButtons held = Qt::NoButton);
 void DoubleClick(QWidget* w, QPoint p);
+// Two quick clicks where the window system reported the second as a plain press.
+void QuickSecondPress(QWidget* w, QPoint p);
 void Click(QWidget* w, QPoint p);
 void Leave(QWidget* w);
 void Key(QWidget* w, int key, Qt::KeyboardModifiers mods = {});

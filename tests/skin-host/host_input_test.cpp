@@ -227,6 +227,14 @@ TEST_F(HostInput, DoubleClickOnTheHeaderMaximisesOnlyAResizableWindow) {
     EXPECT_FALSE(view_->isMaximized());
     EXPECT_EQ(dlg_.Ids(BkNotifyClick), (Ids{9}));
     EXPECT_EQ(dlg_.Ids(BkNotifyLButtonDblClk), (Ids{9}));
+    // Two quick presses that reach the window as presses make the same double click.
+    QuickSecondPress(view_, {20, 12});
+    Settle();
+    EXPECT_TRUE(view_->isMaximized());
+    dlg_.notes.clear();
+    QuickSecondPress(view_, CenterOf(view_, 9));
+    EXPECT_EQ(dlg_.Ids(BkNotifyClick), (Ids{9}));
+    EXPECT_EQ(dlg_.Ids(BkNotifyLButtonDblClk), (Ids{9}));
 }
 
 TEST_F(HostInput, MinimumAndHeldSizes) {

@@ -5,6 +5,7 @@
 
 #include "host_fixture.h"
 #include "skin/element/bk_xml.h"
+#include "skin/element/bk_handle_map.h"
 #include "skin/host/bk_layer.h"
 
 using namespace skin;
@@ -102,6 +103,30 @@ TEST_F(HostTest, ViewerHeaderOfFullHeight) {
     ASSERT_TRUE(dialog.LoadLayer(layer));
     EXPECT_FALSE(dialog.Layer().headerFull);
     EXPECT_EQ(dialog.Header().GetRect().Height(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The desktop tests click at these points: they must be where the layout puts the elements.
+TEST_F(HostTest, DesktopTestPointsLieOnTheirElements) {
+    hosttest::RecordingDialog dlg;
+    CBkDialogView* v = dlg.Create();
+    ASSERT_NE(v, nullptr);
+    v->show();
+    using namespace hosttest;
+    for (const LayerPoint& p : {kCaptionText, kHeaderButton, kCloseButton, kBodyText, kOpenButton, kLinkButton,
+                                kTipText, kOkButton}) {
+        CBkWindow* e = BkHandleMap::Instance().Lookup(v->HitTest({p.x, p.y}));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->Id(), p.id) << p.x << "," << p.y;
+        if (p.id == 0) {
+            EXPECT_STREQ(e->ElementName(), "text");
+        }
+    }
+    CBkWindow* empty = BkHandleMap::Instance().Lookup(v->HitTest({kEmptyBody.x, kEmptyBody.y}));
+    EXPECT_EQ(empty, &v->Body());
 }
 
 }  // namespace

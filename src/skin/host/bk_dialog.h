@@ -41,6 +41,7 @@ public:
     void DestroyWindow();
 
     CBkDialogView* View() const { return view_; }
+    int LayerId() const { return layerId_; }
     bool IsModalRunning() const { return loop_ != nullptr; }
 
     void SetShowOnModal(bool show) { showOnModal_ = show; }

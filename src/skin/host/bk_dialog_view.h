@@ -137,7 +137,9 @@ private:
     void SetHover(CBkWindow* element);
     // The header acts as the caption for this press.
     bool IsCaptionPress(QPoint pt, CBkWindow* element, bool dblClick) const;
-    void StartMove(QMouseEvent* e);
+    void StartMove();
+    bool IsSecondPress(const QMouseEvent* e);
+    void DoubleClick(QPoint pt);
     int ResizeEdgesAt(QPoint pt) const;
     void UpdateTip(CBkWindow* element);
     void ClickButton(int elementId);
@@ -159,6 +161,13 @@ private:
     // the window's top-left while the button is held.
     bool manualMove_ = false;
     QPoint moveOffset_;
+    // The caption is pressed: the move starts with the first motion. Started at the press,
+    // the window manager would own the button from then on and a double click on the
+    // caption would never arrive; the first motion is a pixel or two, the lag no more.
+    bool captionPressed_ = false;
+    // The last left press, to tell the second press of a double click.
+    quint64 lastPressTime_ = 0;
+    QPoint lastPressGlobal_;
 
     std::map<BkElementHandle, std::wstring> tips_;
     QImage buffer_;

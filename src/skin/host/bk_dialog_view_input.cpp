@@ -1,6 +1,8 @@
 // The one place where Qt's input becomes element messages and notifications: mouse,
 // wheel, keys, focus, leave, tooltips, close requests and window-state changes.
 #include <QApplication>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QHelpEvent>
@@ -82,12 +84,12 @@ bool CBkDialogView::IsCaptionPress(QPoint pt, CBkWindow* element, bool dblClick)
     return dblClick || !element->TakesHeaderPress();
 }
 
-void CBkDialogView::StartMove(QMouseEvent* e) {
+void CBkDialogView::StartMove() {
     QWindow* handle = window()->windowHandle();
     if (handle && handle->startSystemMove()) return;
-    // No window manager takes the move: follow the cursor until the button comes up.
+    // No window manager takes the move: follow the cursor (from where it was pressed) until
+    // the button comes up.
     manualMove_ = true;
-    moveOffset_ = e->globalPosition().toPoint() - window()->pos();
 }
 
 int CBkDialogView::ResizeEdgesAt(QPoint pt) const {
@@ -101,6 +103,10 @@ int CBkDialogView::ResizeEdgesAt(QPoint pt) const {
 }
 
 void CBkDialogView::mouseMoveEvent(QMouseEvent* e) {
+    if (captionPressed_ && (e->buttons() & Qt::LeftButton)) {
+        captionPressed_ = false;
+        StartMove();
+    }
     if (manualMove_) {
         window()->move(e->globalPosition().toPoint() - moveOffset_);
         base::mouseMoveEvent(e);
@@ -138,9 +144,15 @@ void CBkDialogView::mousePressEvent(QMouseEvent* e) {
             return;
         }
         CBkWindow* hit = Lookup(HitTest(pt));
+        if (IsSecondPress(e)) {
+            DoubleClick(pt);
+            base::mousePressEvent(e);
+            return;
+        }
         if (IsCaptionPress(pt, hit, false)) {
             setFocus(Qt::MouseFocusReason);
-            if (!window()->isMinimized() && layer_.movable) StartMove(e);
+            moveOffset_ = e->globalPosition().toPoint() - window()->pos();
+            captionPressed_ = !window()->isMinimized() && layer_.movable;
             base::mousePressEvent(e);
             return;
         }
@@ -168,6 +180,7 @@ void CBkDialogView::mousePressEvent(QMouseEvent* e) {
 void CBkDialogView::mouseReleaseEvent(QMouseEvent* e) {
     const QPoint pt = Pos(e);
     if (e->button() == Qt::LeftButton) {
+        captionPressed_ = false;
         if (manualMove_) {
             manualMove_ = false;
             base::mouseReleaseEvent(e);
@@ -209,13 +222,23 @@ void CBkDialogView::mouseReleaseEvent(QMouseEvent* e) {
     base::mouseReleaseEvent(e);
 }
 
-void CBkDialogView::mouseDoubleClickEvent(QMouseEvent* e) {
-    // QWidget's own handler would treat this as a second press (and a second click): the
-    // double click is answered here in full.
-    e->accept();
-    if (e->button() != Qt::LeftButton) return;
-    CBkWindow* hit = Lookup(HitTest(Pos(e)));
-    if (IsCaptionPress(Pos(e), hit, true) && layer_.resizable) {
+bool CBkDialogView::IsSecondPress(const QMouseEvent* e) {
+    // Qt turns the second press of a double click into a double-click event, unless it did
+    // not see the first release (a window manager that took the press for a move): such a
+    // press is told apart here by the same time and distance rules.
+    const QPoint global = e->globalPosition().toPoint();
+    const bool second = lastPressTime_ != 0 && e->timestamp() >= lastPressTime_ &&
+                        e->timestamp() - lastPressTime_ <= static_cast<quint64>(QGuiApplication::styleHints()->mouseDoubleClickInterval()) &&
+                        (global - lastPressGlobal_).manhattanLength() <= QGuiApplication::styleHints()->mouseDoubleClickDistance();
+    // A third press starts anew.
+    lastPressTime_ = second ? 0 : e->timestamp();
+    lastPressGlobal_ = global;
+    return second;
+}
+
+void CBkDialogView::DoubleClick(QPoint pt) {
+    CBkWindow* hit = Lookup(HitTest(pt));
+    if (IsCaptionPress(pt, hit, true) && layer_.resizable) {
         if (window()->isMaximized())
             window()->showNormal();
         else
@@ -225,10 +248,19 @@ void CBkDialogView::mouseDoubleClickEvent(QMouseEvent* e) {
     if (!isAncestorOf(QApplication::focusWidget())) setFocus(Qt::MouseFocusReason);
     if (hit && options_.pressTracking) {
         const BkElementHandle handle = hit->Handle();
-        hit->SendElementMessage(WM_LBUTTONDBLCLK, KeyState(e), PointParam(Pos(e)));
+        hit->SendElementMessage(WM_LBUTTONDBLCLK, 1, PointParam(pt));
         hit = Lookup(handle);
     }
     NotifyElement(BkNotifyLButtonDblClk, hit);
+}
+
+void CBkDialogView::mouseDoubleClickEvent(QMouseEvent* e) {
+    // Qt delivers this in place of the second press. QWidget's own handler would take it for
+    // a press (and a second click): it is answered here in full.
+    e->accept();
+    if (e->button() != Qt::LeftButton) return;
+    lastPressTime_ = 0;
+    DoubleClick(Pos(e));
 }
 
 void CBkDialogView::wheelEvent(QWheelEvent* e) {
@@ -246,6 +278,7 @@ void CBkDialogView::wheelEvent(QWheelEvent* e) {
 }
 
 void CBkDialogView::leaveEvent(QEvent* e) {
+    lastPressTime_ = 0;
     CBkWindow* last = nullptr;
     BkElementHandle lastHandle = 0;
     if (CBkWindow* hover = Lookup(hover_)) {
@@ -296,6 +329,8 @@ void CBkDialogView::closeEvent(QCloseEvent* e) {
 }
 
 void CBkDialogView::changeEvent(QEvent* e) {
+    // A press in another window (a dialog run in between) breaks a double click.
+    if (e->type() == QEvent::ActivationChange || e->type() == QEvent::EnabledChange) lastPressTime_ = 0;
     if (e->type() == QEvent::WindowStateChange && isWindow() && isMaximized() && !layer_.resizable) {
         // A window without "resize" is never maximized, also not by a program.
         setWindowState(windowState() & ~Qt::WindowMaximized);
