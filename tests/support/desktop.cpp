@@ -107,11 +107,13 @@ bool Desktop::Start() {
     }
     wm_ = std::make_unique<Child>(std::vector<std::string>{FindTool("openbox"), "--sm-disable"},
                                   logDir_ + "/openbox.log", Env());
-    // The window manager is up once it has announced itself on the root window.
+    // The window manager has announced itself early in its start; it manages windows once
+    // it has published its (empty) client list.
     const bool managed = WaitUntil(
         [&] {
-            ToolResult r = RunTool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, Env());
-            return r.status == 0 && r.output.find("window id") != std::string::npos;
+            ToolResult r = RunTool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK", "_NET_CLIENT_LIST"}, Env());
+            return r.status == 0 && r.output.find("_NET_SUPPORTING_WM_CHECK(WINDOW)") != std::string::npos &&
+                   r.output.find("_NET_CLIENT_LIST(WINDOW)") != std::string::npos;
         },
         std::chrono::seconds(20));
     if (!managed) ADD_FAILURE() << "openbox did not start:\n" << ReadFile(logDir_ + "/openbox.log");
@@ -190,9 +192,23 @@ bool Desktop::Activate(WindowId window) {
 
 bool Desktop::MoveTo(WindowId window, int x, int y) {
     auto g = GetGeometry(window);
-    if (!g) return false;
-    return RunTool({"xdotool", "mousemove", "--sync", std::to_string(g->x + x), std::to_string(g->y + y)}, Env())
-               .status == 0;
+    return g && MoveMouse(g->x + x, g->y + y);
+}
+
+std::pair<int, int> Desktop::MouseLocation() {
+    ToolResult r = RunTool({"xdotool", "getmouselocation", "--shell"}, Env());
+    int x = 0, y = 0;
+    for (const auto& line : Lines(r.output)) {
+        if (line.rfind("X=", 0) == 0) x = std::atoi(line.c_str() + 2);
+        if (line.rfind("Y=", 0) == 0) y = std::atoi(line.c_str() + 2);
+    }
+    return {x, y};
+}
+
+bool Desktop::MoveMouse(int x, int y) {
+    // "--sync" waits for the pointer to move, which it never does when it is there already.
+    if (MouseLocation() == std::pair{x, y}) return true;
+    return RunTool({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)}, Env()).status == 0;
 }
 
 bool Desktop::Click(WindowId window, int x, int y, int button) {
@@ -213,21 +229,14 @@ bool Desktop::ButtonUp(int button) {
 }
 
 bool Desktop::DragTo(int screenX, int screenY) {
-    ToolResult r = RunTool({"xdotool", "getmouselocation", "--shell"}, Env());
-    int x = 0, y = 0;
-    for (const auto& line : Lines(r.output)) {
-        if (line.rfind("X=", 0) == 0) x = std::atoi(line.c_str() + 2);
-        if (line.rfind("Y=", 0) == 0) y = std::atoi(line.c_str() + 2);
-    }
+    const auto [x, y] = MouseLocation();
     // As a hand moves: a first nudge of a pixel (windows start a caption move on the first
     // motion), then a few steps.
     std::vector<std::pair<int, int>> points = {{x + (screenX > x ? 1 : screenX < x ? -1 : 0), y}};
     constexpr int kSteps = 4;
     for (int i = 1; i <= kSteps; ++i) points.emplace_back(x + (screenX - x) * i / kSteps, y + (screenY - y) * i / kSteps);
-    for (const auto& [px, py] : points) {
-        if (RunTool({"xdotool", "mousemove", "--sync", std::to_string(px), std::to_string(py)}, Env()).status != 0)
-            return false;
-    }
+    for (const auto& [px, py] : points)
+        if (!MoveMouse(px, py)) return false;
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/process.h"
@@ -62,6 +63,9 @@ public:
     bool DoubleClick(WindowId window, int x, int y);
     bool ButtonDown(int button = 1);
     bool ButtonUp(int button = 1);
+    // The pointer's screen position, and moving it there.
+    std::pair<int, int> MouseLocation();
+    bool MoveMouse(int screenX, int screenY);
     // Moves by steps to an absolute screen point (a drag, with a button held).
     bool DragTo(int screenX, int screenY);
     // Keys in xdotool's names ("Return", "ctrl+Return", "alt+F4") to the window, activated first.
