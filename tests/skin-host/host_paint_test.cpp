@@ -118,3 +118,38 @@ TEST_F(HostPaint, WorkersPostCopiesThatRunOnTheWindowsThread) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HostPaint, ChildHostHasNoBorderAndNoCaption) {
+    QWidget parent;
+    parent.resize(500, 400);
+    auto* child = new CBkDialogView(BkHostOptions::Dialog(), &parent);
+    child->setGeometry(50, 50, 300, 200);
+    ASSERT_TRUE(child->LoadLayer(R"(<layer child="1" resize="1"><header height="30" crbg="00FF00">
+        <text pos="0,0,100,30">a</text></header><body crbg="FFFFFF"/></layer>)"));
+    parent.show();
+    Settle();
+    EXPECT_TRUE(child->Layer().IsChild());
+    EXPECT_EQ(At(child->Render(), {150, 0}), QColor(Qt::green));
+    const QPoint parentAt = parent.pos();
+    Press(child, {20, 12});
+    Move(child, {80, 40}, Qt::LeftButton);
+    Release(child, {80, 40});
+    EXPECT_EQ(child->pos(), QPoint(50, 50));
+    EXPECT_EQ(parent.pos(), parentAt);
+}
+
+TEST_F(HostPaint, LayeredWindowKeepsItsTransparentAreas) {
+    RecordingDialog dlg(BkHostOptions::Viewer());
+    ASSERT_TRUE(dlg.LoadLayer(R"(<layer layered="1" width="100" height="80"><body>
+        <text pos="10,10,50,30" crbg="FF0000"> </text></body></layer>)"));
+    CBkDialogView* v = dlg.Create();
+    v->SetDrawBorder(false);
+    v->show();
+    QImage img = v->Render();
+    EXPECT_EQ(qAlpha(img.pixel(70, 60)), 0);
+    EXPECT_EQ(QColor::fromRgba(img.pixel(20, 20)), QColor(Qt::red));
+}
+
+}  // namespace

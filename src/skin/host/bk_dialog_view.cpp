@@ -99,6 +99,8 @@ bool CBkDialogView::LoadLayerResource(int resourceId) {
 
 void CBkDialogView::ApplyLayerToWindow() {
     if (!isWindow()) return;
+    // A layered window shows the back buffer's own alpha.
+    if (layer_.IsLayered()) setAttribute(Qt::WA_TranslucentBackground);
     Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint;
     if (layer_.IsTopmostTool()) flags |= Qt::Tool | Qt::WindowStaysOnTopHint;
     setWindowFlags(flags);
@@ -127,7 +129,7 @@ void CBkDialogView::LayoutTrees() {
     if (w > 0) {
         buffer_ = QImage(QSize(w, h) * dpr, QImage::Format_ARGB32_Premultiplied);
         buffer_.setDevicePixelRatio(dpr);
-        buffer_.fill(Qt::black);
+        buffer_.fill(layer_.IsLayered() ? Qt::transparent : Qt::black);
     }
     WindowPos all{0, 0, w, h};
     header_->SendPlace(all);
@@ -351,11 +353,17 @@ void CBkDialogView::PaintBuffer() {
         dc.SetBkMode(TRANSPARENT);
         if (hasClip_) dc.SelectClipRegion(&clip_);
         const Rect client{0, 0, width(), height()};
-        if (hasClip_) {
-            // Areas no element covers keep nothing of their last picture.
-            for (const QRect& r : clip_) dc.FillSolidRect(Rect::FromQRect(r), 0);
-        } else {
-            dc.FillSolidRect(client, 0);
+        // Areas no element covers keep nothing of their last picture.
+        {
+            QPainter& p = dc.Painter();
+            p.save();
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            const QColor empty = layer_.IsLayered() ? QColor(Qt::transparent) : QColor(Qt::black);
+            if (hasClip_)
+                for (const QRect& r : clip_) p.fillRect(r, empty);
+            else
+                p.fillRect(client.ToQRect(), empty);
+            p.restore();
         }
         if (!layer_.frameSkin.empty()) {
             if (CBkSkinBase* frame = BkSkinRegistry::Instance().Get(layer_.frameSkin)) frame->Draw(dc, client, 0);
