@@ -3,7 +3,9 @@
 // notification (but hover) is printed on standard output, as are the nested results and
 // the final one. OK (1) and Cancel (2) end a dialog.
 //
-//   host_demo [--resizable]      exit code: the main dialog's result
+//   host_demo [--resizable] [--resources DIR]   exit code: the main dialog's result
+//   host_demo --compositor       prints whether a compositor runs ("compositor yes|no")
+// DIR: a resource folder whose skins the windows use (a "dlg_shadow" there gives shadows).
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,7 +14,11 @@
 
 #include "skin-host/test_button.h"
 #include "skin-host/test_layer.h"
+#include "platform/text.h"
 #include "skin/host/bk_dialog.h"
+#include "skin/host/bk_shadow_wnd.h"
+#include "skin/resource/bk_resource_loader.h"
+#include "skin/resource/skin_reload.h"
 
 namespace {
 
@@ -42,7 +48,18 @@ private:
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const bool resizable = argc > 1 && std::strcmp(argv[1], "--resizable") == 0;
+    bool resizable = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--resizable") == 0) {
+            resizable = true;
+        } else if (std::strcmp(argv[i], "--compositor") == 0) {
+            std::printf("compositor %s\n", skin::CompositorRunning() ? "yes" : "no");
+            return 0;
+        } else if (std::strcmp(argv[i], "--resources") == 0 && i + 1 < argc) {
+            skin::BkResourceLoader::Instance().SetFirstFolder(platform::Utf8ToWide(std::string(argv[++i]) + "/"));
+            skin::ReloadSkin();
+        }
+    }
     DemoDialog main("main", resizable ? hosttest::ResizableTestLayer() : std::string(hosttest::kTestLayer));
     DemoDialog inner("inner", hosttest::kInnerLayer);
     main.NotifyTable().OnClick(11, [&] {

@@ -1,7 +1,11 @@
 // The host window on a real desktop: the program is started, driven with the mouse and
 // keyboard at the layout's element coordinates, and watched through its output, its
 // window's geometry and screenshots.
+#include <signal.h>
 #include <sys/stat.h>
+
+#include <cctype>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -156,6 +160,57 @@ TEST_F(HostDesktop, HeaderDoubleClickMaximisesToTheWorkAreaOnlyWithResize) {
     auto g = desktop_->GetGeometry(main_);
     EXPECT_EQ(g->width, 400);
     EXPECT_EQ(g->height, 300);
+}
+
+}  // namespace
+
+namespace {
+
+// The shadow: a translucent window 4 pixels larger on every side, behind the frame — only
+// while a compositor runs and the skin "dlg_shadow" exists.
+TEST_F(HostDesktop, ShadowOnlyWithACompositorAndItsSkin) {
+    TempDir res;
+    WriteFile(res / "60000.xml", R"(<skins><png name="dlg_shadow" src="500"/></skins>)");
+    ASSERT_EQ(RunTool({"convert", "-size", "10x10", "xc:rgba(0,0,0,0.4)", "png32:" + res / "500.png"}).status, 0);
+    auto compositor = [&] {
+        return RunTool({e2etest::TestProgram("host_demo"), "--compositor"}, desktop_->Env()).output;
+    };
+    auto windowsOf = [&](pid_t pid) {
+        ToolResult r = RunTool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)}, desktop_->Env());
+        std::vector<Desktop::WindowId> ids;
+        std::istringstream in(r.output);
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) ids.push_back(std::stoul(line));
+        return ids;
+    };
+    ASSERT_NE(compositor().find("compositor no"), std::string::npos);
+
+    // Without a compositor there is no shadow window, skin or not.
+    Start({"--resources", res.path()});
+    Sync();
+    EXPECT_EQ(windowsOf(program_->pid()).size(), 1u);
+
+    Child xcompmgr({FindTool("xcompmgr")}, dir_ / "xcompmgr.log", desktop_->Env());
+    ASSERT_TRUE(WaitUntil([&] { return compositor().find("compositor yes") != std::string::npos; }));
+    Start({"--resources", res.path()});
+    std::vector<Desktop::WindowId> windows;
+    ASSERT_TRUE(WaitUntil([&] { return (windows = windowsOf(program_->pid())).size() == 2; })) << windows.size();
+    auto frame = desktop_->GetGeometry(main_);
+    const Desktop::WindowId shadowId = windows[0] == main_ ? windows[1] : windows[0];
+    EXPECT_TRUE(desktop_->WaitGeometry(shadowId, [&](const Desktop::Geometry& g) {
+        return g.x == frame->x - 4 && g.y == frame->y - 4 && g.width == frame->width + 8 &&
+               g.height == frame->height + 8;
+    }));
+    // The shadow lets clicks through to the window below.
+    Sync();
+
+    // No skin, no shadow.
+    Start();
+    Sync();
+    EXPECT_EQ(windowsOf(program_->pid()).size(), 1u);
+    program_.reset();
+    xcompmgr.Signal(SIGTERM);
+    xcompmgr.Wait(std::chrono::seconds(5));
 }
 
 }  // namespace

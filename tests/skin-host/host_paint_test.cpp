@@ -10,6 +10,10 @@
 #include "host_fixture.h"
 #include "skin/host/bk_frame_shape.h"
 #include "skin/host/bk_post.h"
+#include "skin/host/bk_shadow_wnd.h"
+#include "skin/resource/bk_resource_loader.h"
+#include "skin/skins/bk_skin_registry.h"
+#include "support/temp_dir.h"
 
 using namespace skin;
 using namespace hosttest;
@@ -150,6 +154,35 @@ TEST_F(HostPaint, LayeredWindowKeepsItsTransparentAreas) {
     QImage img = v->Render();
     EXPECT_EQ(qAlpha(img.pixel(70, 60)), 0);
     EXPECT_EQ(QColor::fromRgba(img.pixel(20, 20)), QColor(Qt::red));
+}
+
+}  // namespace
+
+namespace {
+
+// The shadow picture: the skin's eight pieces around the frame, the middle left clear.
+TEST_F(HostPaint, ShadowPictureFramesTheWindowAndNeedsItsSkin) {
+    EXPECT_EQ(CShadowWnd::CreateFor(nullptr), nullptr);
+    QWidget frame;
+    // No "dlg_shadow" skin: no shadow window.
+    EXPECT_EQ(CShadowWnd::CreateFor(&frame), nullptr);
+
+    testsupport::TempDir res;
+    QImage skinPicture(10, 10, QImage::Format_ARGB32);
+    skinPicture.fill(QColor(0, 0, 0, 100));
+    ASSERT_TRUE(skinPicture.save(QString::fromStdString(res / "500.png")));
+    BkResourceLoader::Instance().SetFirstFolder(res.wpath());
+    BkSkinRegistry::Instance().Load({R"(<skins><png name="dlg_shadow" src="500"/></skins>)"});
+    // The offscreen platform composites nothing: still no window.
+    EXPECT_FALSE(CompositorRunning());
+    EXPECT_EQ(CShadowWnd::CreateFor(&frame), nullptr);
+
+    const QImage shadow = CShadowWnd::PaintShadowImage({100, 60}, 4, nullptr);
+    BkResourceLoader::Instance().SetFirstFolder(L"");
+    ASSERT_EQ(shadow.size(), QSize(108, 68));
+    for (QPoint p : {QPoint(1, 1), QPoint(50, 2), QPoint(106, 30), QPoint(50, 66), QPoint(2, 30)})
+        EXPECT_GT(qAlpha(shadow.pixel(p)), 50) << p.x() << "," << p.y();
+    EXPECT_EQ(qAlpha(shadow.pixel(54, 34)), 0);
 }
 
 }  // namespace
