@@ -1,30 +1,15 @@
 #include "skin/host/bk_dialog_view.h"
 
-#include <QDesktopServices>
 #include <QGuiApplication>
-#include <QPaintEvent>
-#include <QPainter>
-#include <QProcess>
 #include <QScreen>
-#include <QUrl>
-#include <QVariant>
 #include <tinyxml.h>
 
-#include "platform/text.h"
 #include "skin/element/bk_handle_map.h"
 #include "skin/element/bk_xml.h"
-#include "skin/gfx/dc.h"
-#include "skin/host/bk_frame_shape.h"
 #include "skin/resource/bk_resource_loader.h"
-#include "skin/skins/bk_skin_registry.h"
-#include "skin/style/bk_font_pool.h"
 #include "skin/style/bk_value_parse.h"
 
 namespace skin {
-
-namespace {
-constexpr char kControlIdProperty[] = "bkControlId";
-}
 
 CBkDialogView::CBkDialogView(const BkHostOptions& options, QWidget* parent) : QWidget(parent), options_(options) {
     setMouseTracking(true);
@@ -230,201 +215,11 @@ void CBkDialogView::RedrawRect(const Rect& rect) {
     update(rect.ToQRect());
 }
 
-void CBkDialogView::SetControlId(QWidget* widget, int controlId) {
-    widget->setProperty(kControlIdProperty, controlId);
-}
-
-QWidget* CBkDialogView::RealWindow(int controlId) const {
-    for (QWidget* w : findChildren<QWidget*>()) {
-        QVariant v = w->property(kControlIdProperty);
-        if (v.isValid() && v.toInt() == controlId) return w;
-    }
-    return nullptr;
-}
-
-LRESULT CBkDialogView::Notify(int, BkNotify& record) {
-    if (record.code == BkNotifyInvalidateRect) {
-        RedrawRect(record.rect);
-        return 0;
-    }
-    return sink_ ? sink_->OnBkNotify(record) : 0;
-}
-
-LRESULT CBkDialogView::NotifyElement(int code, const CBkWindow* element) {
-    BkNotify nm;
-    nm.hwndFrom = this;
-    nm.idFrom = options_.senderId;
-    nm.code = code;
-    if (element) {
-        nm.handle = element->Handle();
-        nm.elementId = element->Id();
-        if (code == BkNotifyClick || code == BkNotifyLButtonDblClk) nm.name = element->ElementName();
-    }
-    return sink_ ? sink_->OnBkNotify(nm) : 0;
-}
-
-void CBkDialogView::ClickButton(int elementId) {
-    BkNotify nm;
-    nm.hwndFrom = this;
-    nm.idFrom = options_.senderId;
-    nm.code = BkNotifyClick;
-    nm.elementId = elementId;
-    if (sink_) sink_->OnBkNotify(nm);
-}
-
-LRESULT CBkDialogView::NotifyParent(int, BkNotify& record) {
-    // This widget is view and frame in one: its parent is the dialog itself.
-    return sink_ ? sink_->OnBkNotify(record) : 0;
-}
-
-void CBkDialogView::ShowRealWindow(int controlId, bool show) {
-    if (QWidget* w = RealWindow(controlId)) w->setVisible(show);
-}
-
-bool CBkDialogView::IsRealWindowVisible(int controlId) const {
-    QWidget* w = RealWindow(controlId);
-    return w && w->isVisible();
-}
-
-void CBkDialogView::MoveRealWindow(int controlId, const Rect& rect) {
-    if (QWidget* w = RealWindow(controlId)) w->setGeometry(rect.ToQRect());
-}
-
-void CBkDialogView::InvalidateRealWindow(int controlId) {
-    if (QWidget* w = RealWindow(controlId)) w->update();
-}
-
-void CBkDialogView::UpdateRealWindow(int controlId) {
-    if (QWidget* w = RealWindow(controlId)) w->repaint();
-}
-
-void CBkDialogView::SetElementTip(BkElementHandle element, const std::wstring& tip) {
-    tips_[element] = tip;
-    if (element == hover_) UpdateTip(Lookup(element));
-}
-
-void CBkDialogView::ClearElementTip(BkElementHandle element) {
-    tips_.erase(element);
-    if (element == hover_) UpdateTip(Lookup(element));
-}
-
-std::wstring CBkDialogView::TipFor(const CBkWindow* element) const {
-    if (!element) return {};
-    auto it = tips_.find(element->Handle());
-    return it != tips_.end() ? it->second : element->TipText();
-}
-
-void CBkDialogView::PostToUi(std::function<void()> work) {
-    // Queued on this widget: it runs on the window's thread, or never once the window is gone.
-    QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
-}
-
-void CBkDialogView::SetCursor(int cursorId) {
-    setCursor(cursorId == IDC_HAND ? Qt::PointingHandCursor : Qt::ArrowCursor);
-}
-
-bool CBkDialogView::OpenLink(const std::wstring& href) {
-    const QUrl url(QString::fromStdWString(href));
-    const QString scheme = url.scheme().toLower();
-    // Links in the art are web pages and mail addresses; nothing else is handed to the system.
-    if (!url.isValid() || (scheme != "http" && scheme != "https" && scheme != "mailto")) return false;
-    if (QDesktopServices::openUrl(url)) return true;
-    // A platform without a desktop (offscreen, a bare X server) has no URL service: hand the
-    // address to the desktop's opener directly, as one argument, never through a shell.
-    return QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
-}
-
 void CBkDialogView::CenterOnScreen() {
     QScreen* s = screen();
     if (!s) return;
     QRect area = s->availableGeometry();
     move(area.center() - QPoint(width() / 2, height() / 2));
-}
-
-void CBkDialogView::PaintBuffer() {
-    if (resetClip_) {
-        hasClip_ = false;
-        clip_ = QRegion();
-    }
-    if (!dirty_ || buffer_.isNull()) return;
-    {
-        Dc dc(buffer_);
-        dc.SelectFont(BkFontPool::Instance().Get(0));
-        dc.SetBkMode(TRANSPARENT);
-        if (hasClip_) dc.SelectClipRegion(&clip_);
-        const Rect client{0, 0, width(), height()};
-        // Areas no element covers keep nothing of their last picture.
-        {
-            QPainter& p = dc.Painter();
-            p.save();
-            p.setCompositionMode(QPainter::CompositionMode_Source);
-            const QColor empty = layer_.IsLayered() ? QColor(Qt::transparent) : QColor(Qt::black);
-            if (hasClip_)
-                for (const QRect& r : clip_) p.fillRect(r, empty);
-            else
-                p.fillRect(client.ToQRect(), empty);
-            p.restore();
-        }
-        if (!layer_.frameSkin.empty()) {
-            if (CBkSkinBase* frame = BkSkinRegistry::Instance().Get(layer_.frameSkin)) frame->Draw(dc, client, 0);
-        }
-        const QRegion* region = hasClip_ ? &clip_ : nullptr;
-        for (CBkDialog* tree : {header_.get(), body_.get(), footer_.get()}) tree->PaintIfDirty(dc, region);
-        if (!layer_.IsChild() && drawBorder_ && isWindow()) {
-            const auto pts = FrameBorderPoints(width(), height());
-            QPainter& p = dc.Painter();
-            p.save();
-            p.setRenderHint(QPainter::Antialiasing, false);
-            p.setPen(QPen(QColor::fromRgba(kFrameBorderArgb), 1.0));
-            p.drawPolyline(pts.data(), static_cast<int>(pts.size()));
-            p.restore();
-        }
-    }
-    hasClip_ = false;
-    clip_ = QRegion();
-    dirty_ = resetClip_ = false;
-}
-
-QImage CBkDialogView::Render() {
-    if (buffer_.isNull() || buffer_.size() != size() * devicePixelRatioF()) LayoutTrees();
-    PaintBuffer();
-    return buffer_;
-}
-
-void CBkDialogView::paintEvent(QPaintEvent* e) {
-    PaintBuffer();
-    QPainter p(this);
-    switch (blitMode_) {
-        case BkBlitMode::Copy:
-            p.setCompositionMode(QPainter::CompositionMode_Source);
-            for (const QRect& r : e->region()) p.drawImage(r, buffer_, QRectF(r.topLeft() * buffer_.devicePixelRatio(), r.size() * buffer_.devicePixelRatio()));
-            break;
-        case BkBlitMode::ColorKey: {
-            // Pixels of the key color stay as they were.
-            QImage keyed = buffer_.convertToFormat(QImage::Format_ARGB32);
-            const QRgb key = qRgb(GetRValue(colorKey_), GetGValue(colorKey_), GetBValue(colorKey_));
-            for (int y = 0; y < keyed.height(); ++y) {
-                auto* line = reinterpret_cast<QRgb*>(keyed.scanLine(y));
-                for (int x = 0; x < keyed.width(); ++x)
-                    if ((line[x] & 0xFFFFFF) == (key & 0xFFFFFF)) line[x] = 0;
-            }
-            p.setClipRegion(e->region());
-            p.drawImage(0, 0, keyed);
-            break;
-        }
-        case BkBlitMode::Alpha:
-            p.setClipRegion(e->region());
-            p.drawImage(0, 0, buffer_);
-            break;
-    }
-    base::paintEvent(e);
-}
-
-void CBkDialogView::resizeEvent(QResizeEvent* e) {
-    LayoutTrees();
-    if (roundFrame_ && isWindow() && !layer_.IsChild() && !isMinimized() && width() > 0 && height() > 0)
-        setMask(RoundRectFrameMask(size()));
-    base::resizeEvent(e);
 }
 
 }  // namespace skin
