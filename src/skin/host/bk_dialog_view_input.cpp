@@ -1,13 +1,13 @@
 // The one place where Qt's input becomes element messages and notifications: mouse,
 // wheel, keys, focus, leave, tooltips, close requests and window-state changes.
 #include <QApplication>
-#include <QGuiApplication>
-#include <QStyleHints>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyleHints>
 #include <QToolTip>
 #include <QWheelEvent>
 #include <QWindow>
