@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <sstream>
 
@@ -211,6 +212,45 @@ TEST_F(HostDesktop, ShadowOnlyWithACompositorAndItsSkin) {
     program_.reset();
     xcompmgr.Signal(SIGTERM);
     xcompmgr.Wait(std::chrono::seconds(5));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HostDesktop, WindowManagerKeepsTheMinimumAndTheDesignedSize) {
+    Start({"--resizable"});
+    ASSERT_EQ(RunTool({"xdotool", "windowsize", std::to_string(main_), "120", "90"}, desktop_->Env()).status, 0);
+    Sync();
+    auto g = desktop_->GetGeometry(main_);
+    EXPECT_GE(g->width, 300);
+    EXPECT_GE(g->height, 200);
+    // Resizable: it may grow.
+    ASSERT_EQ(RunTool({"xdotool", "windowsize", std::to_string(main_), "640", "480"}, desktop_->Env()).status, 0);
+    EXPECT_TRUE(desktop_->WaitGeometry(main_, [](const Desktop::Geometry& g) { return g.width == 640 && g.height == 480; }));
+
+    // Without "resize" it keeps its designed size at most.
+    Start();
+    ASSERT_EQ(RunTool({"xdotool", "windowsize", std::to_string(main_), "640", "480"}, desktop_->Env()).status, 0);
+    Sync();
+    g = desktop_->GetGeometry(main_);
+    EXPECT_EQ(g->width, 400);
+    EXPECT_EQ(g->height, 300);
+}
+
+TEST_F(HostDesktop, TipShowsOverTheElementThatHasOne) {
+    Start();
+    auto visible = [&] {
+        ToolResult r = RunTool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(program_->pid())},
+                               desktop_->Env());
+        return std::count(r.output.begin(), r.output.end(), '\n');
+    };
+    ASSERT_TRUE(desktop_->MoveTo(main_, kTipText.x, kTipText.y));
+    ASSERT_TRUE(desktop_->MoveTo(main_, kTipText.x + 3, kTipText.y));
+    EXPECT_TRUE(WaitUntil([&] { return visible() == 2; }, std::chrono::seconds(5))) << "no tip window";
+    // Over an element without a tip it goes away.
+    ASSERT_TRUE(desktop_->MoveTo(main_, kOpenButton.x, kOpenButton.y));
+    EXPECT_TRUE(WaitUntil([&] { return visible() == 1; }, std::chrono::seconds(5)));
 }
 
 }  // namespace
