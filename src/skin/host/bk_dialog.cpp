@@ -42,6 +42,7 @@ CBkDialogView* CBkDialogImpl::Create(QWidget* owner, std::optional<QRect> rect) 
     view->SetControlCreator(creator_);
     view->SetNotifySink(this);
     view->SetRoundFrame(roundFrame_);
+    view->SetDrawBorder(drawBorder_);
     if (!view->LoadLayer(*layerXml_)) {
         delete view;
         return nullptr;
@@ -61,7 +62,7 @@ CBkDialogView* CBkDialogImpl::Create(QWidget* owner, std::optional<QRect> rect) 
         if (QWindow* handle = view->windowHandle(); handle && owner->window()->windowHandle())
             handle->setTransientParent(owner->window()->windowHandle());
     }
-    if (shadowEnabled_ && !layer.IsChild()) shadow_ = CShadowWnd::CreateFor(view);
+    if (shadowEnabled_ && !layer.IsChild()) shadow_ = CShadowWnd::CreateFor(view, shadowSize_, shadowHook_);
 
     showOnModal_ = true;
     OnInitDialog();

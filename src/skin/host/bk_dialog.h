@@ -19,6 +19,7 @@ class QWidget;
 namespace skin {
 
 class CShadowWnd;
+class IShadowPaintHook;
 
 class CBkDialogImpl : public IBkNotifySink {
 public:
@@ -46,6 +47,11 @@ public:
 
     void SetShowOnModal(bool show) { showOnModal_ = show; }
     void SetShadowEnabled(bool on) { shadowEnabled_ = on; }
+    // The shadow's width in pixels and who paints it (the skin "dlg_shadow" by default).
+    void SetShadowSize(int pixels) { shadowSize_ = pixels; }
+    void SetShadowPaintHook(IShadowPaintHook* hook) { shadowHook_ = hook; }
+    // The thin border line along the window's edge (on by default).
+    void SetDrawBorder(bool on) { drawBorder_ = on; }
     // The corner-cut frame (on for the dialogs).
     void SetRoundFrame(bool on) { roundFrame_ = on; }
     void SetControlCreator(IBkControlCreator* creator) { creator_ = creator; }
@@ -71,6 +77,9 @@ private:
     QEventLoop* loop_ = nullptr;
     bool showOnModal_ = true;
     bool shadowEnabled_ = true;
+    int shadowSize_ = 4;
+    IShadowPaintHook* shadowHook_ = nullptr;
+    bool drawBorder_ = true;
     bool roundFrame_ = true;
     bool exitModal_ = false;
     int result_ = 0;
