@@ -82,7 +82,8 @@ Desktop* Desktop::Shared() {
 }
 
 bool Desktop::Start() {
-    if (!RequireTools({"Xvfb", "openbox", "xdotool", "xprop", "import", "compare"})) return false;
+    if (!RequireTools({"Xvfb", "openbox", "xcompmgr", "xdotool", "xprop", "import", "compare", "identify", "convert"}))
+        return false;
     char dirTemplate[] = "/tmp/desktop-XXXXXX";
     if (!mkdtemp(dirTemplate)) return false;
     logDir_ = dirTemplate;
