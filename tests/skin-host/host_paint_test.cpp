@@ -186,3 +186,27 @@ TEST_F(HostPaint, ShadowPictureFramesTheWindowAndNeedsItsSkin) {
 }
 
 }  // namespace
+
+namespace {
+
+// A dialog may draw its own border and touch the finished picture.
+class HookedDialog : public RecordingDialog {
+public:
+    bool DrawFrameBorder(Dc& dc, const Rect& client) override {
+        dc.FrameRect(client, Rgb(255, 0, 0));
+        return true;
+    }
+    void AfterPaint(QImage& buffer) override { buffer.setPixel(5, 5, qRgb(0, 0, 255)); }
+};
+
+TEST_F(HostPaint, DialogHooksDrawTheBorderAndFinishThePicture) {
+    HookedDialog dlg;
+    CBkDialogView* v = dlg.Create();
+    v->show();
+    QImage img = v->Render();
+    EXPECT_EQ(At(img, {200, 0}), QColor(Qt::red));
+    EXPECT_EQ(At(img, {0, 0}), QColor(Qt::red));
+    EXPECT_EQ(At(img, {5, 5}), QColor(Qt::blue));
+}
+
+}  // namespace

@@ -41,6 +41,7 @@ CBkDialogView* CBkDialogImpl::Create(QWidget* owner, std::optional<QRect> rect) 
     auto* view = new CBkDialogView(options_);
     view->SetControlCreator(creator_);
     view->SetNotifySink(this);
+    view->SetPaintHook(this);
     view->SetRoundFrame(roundFrame_);
     view->SetDrawBorder(drawBorder_);
     if (!view->LoadLayer(*layerXml_)) {

@@ -21,7 +21,7 @@ namespace skin {
 class CShadowWnd;
 class IShadowPaintHook;
 
-class CBkDialogImpl : public IBkNotifySink {
+class CBkDialogImpl : public IBkNotifySink, public IBkPaintHook {
 public:
     explicit CBkDialogImpl(int layerResourceId, const BkHostOptions& options = BkHostOptions::Dialog());
     ~CBkDialogImpl() override;
@@ -57,6 +57,9 @@ public:
     void SetControlCreator(IBkControlCreator* creator) { creator_ = creator; }
 
     LRESULT OnBkNotify(BkNotify& nm) override;
+    // Painting hooks: by default the standard border and nothing afterwards.
+    bool DrawFrameBorder(Dc&, const Rect&) override { return false; }
+    void AfterPaint(QImage&) override {}
 
 protected:
     // After the window and its trees exist, before it is shown. Answers nonzero.

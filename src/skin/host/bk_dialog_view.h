@@ -21,11 +21,23 @@
 
 namespace skin {
 
+class Dc;
+
 // Where a host sends its notifications (the dialog class).
 class IBkNotifySink {
 public:
     virtual ~IBkNotifySink() = default;
     virtual LRESULT OnBkNotify(BkNotify& nm) = 0;
+};
+
+// What a dialog may add to the painting: its own border line, and a last pass over the
+// finished back buffer (the viewer draws its rounded glass edge there).
+class IBkPaintHook {
+public:
+    virtual ~IBkPaintHook() = default;
+    // Draws the border; false leaves it to the default line.
+    virtual bool DrawFrameBorder(Dc& dc, const Rect& client) = 0;
+    virtual void AfterPaint(QImage& buffer) = 0;
 };
 
 // Blit modes of the back buffer.
@@ -47,6 +59,7 @@ public:
     // Kinds the built-in factory does not know; set before loading.
     void SetControlCreator(IBkControlCreator* creator) { creator_ = creator; }
     void SetNotifySink(IBkNotifySink* sink) { sink_ = sink; }
+    void SetPaintHook(IBkPaintHook* hook) { paintHook_ = hook; }
     const BkHostOptions& Options() const { return options_; }
 
     // Applies the layer's window kind and size limits to this widget: flags, title, min,
@@ -152,6 +165,7 @@ private:
     std::unique_ptr<CBkDialog> footer_;
     IBkControlCreator* creator_ = nullptr;
     IBkNotifySink* sink_ = nullptr;
+    IBkPaintHook* paintHook_ = nullptr;
 
     BkElementHandle hover_ = 0;
     BkElementHandle pushed_ = 0;

@@ -55,8 +55,10 @@ void CBkDialogView::PaintBuffer() {
             if (CBkSkinBase* frame = BkSkinRegistry::Instance().Get(layer_.frameSkin)) frame->Draw(dc, client, 0);
         }
         for (CBkDialog* tree : {header_.get(), body_.get(), footer_.get()}) tree->PaintIfDirty(dc, region);
-        if (!layer_.IsChild() && drawBorder_ && isWindow()) DrawBorder(dc.Painter(), size());
+        if (!layer_.IsChild() && drawBorder_ && isWindow() && !(paintHook_ && paintHook_->DrawFrameBorder(dc, client)))
+            DrawBorder(dc.Painter(), size());
     }
+    if (paintHook_) paintHook_->AfterPaint(buffer_);
     hasClip_ = false;
     clip_ = QRegion();
     dirty_ = resetClip_ = false;
