@@ -170,7 +170,6 @@ private:
     BkElementHandle hover_ = 0;
     BkElementHandle pushed_ = 0;
     BkElementHandle rightPushed_ = 0;
-    bool captured_ = false;
     // A move by the header that no window manager carries out: the cursor's offset from
     // the window's top-left while the button is held.
     bool manualMove_ = false;

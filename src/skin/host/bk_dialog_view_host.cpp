@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include "skin/host/bk_dialog_view.h"
+#include "skin/host/bk_post.h"
 
 namespace skin {
 
@@ -98,8 +99,7 @@ std::wstring CBkDialogView::TipFor(const CBkWindow* element) const {
 }
 
 void CBkDialogView::PostToUi(std::function<void()> work) {
-    // Queued on this widget: it runs on the window's thread, or never once the window is gone.
-    QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+    PostToWindow(this, std::move(work));
 }
 
 void CBkDialogView::SetCursor(int cursorId) {

@@ -158,7 +158,8 @@ void CBkDialogView::mousePressEvent(QMouseEvent* e) {
         }
         if (hit && !hit->IsDisabledDeep()) {
             const BkElementHandle handle = hit->Handle();
-            captured_ = true;
+            // Qt keeps the mouse with this widget from press to release (its implicit grab):
+            // that is the capture a release outside the window needs.
             hover_ = pushed_ = handle;
             ChangeLook(hit, BkStatePushDown, 0);
             hit->SendElementMessage(WM_LBUTTONDOWN, KeyState(e), PointParam(pt));
@@ -167,7 +168,6 @@ void CBkDialogView::mousePressEvent(QMouseEvent* e) {
     } else if (e->button() == Qt::RightButton) {
         CBkWindow* hit = Lookup(HitTest(pt));
         if (options_.rightButtonUp && hit) {
-            captured_ = true;
             rightPushed_ = hit->Handle();
             hit->SendElementMessage(WM_RBUTTONDOWN, KeyState(e), PointParam(pt));
             hit = Lookup(rightPushed_);
@@ -188,7 +188,6 @@ void CBkDialogView::mouseReleaseEvent(QMouseEvent* e) {
         }
         // Focus stays with a real child window that has it.
         if (!isAncestorOf(QApplication::focusWidget())) setFocus(Qt::MouseFocusReason);
-        captured_ = false;
         const BkElementHandle handle = pushed_;
         // Cleared before anything is told: a click may run a nested dialog, and this window
         // must not keep a pressed element while it waits for it.
@@ -210,7 +209,6 @@ void CBkDialogView::mouseReleaseEvent(QMouseEvent* e) {
             }
         }
     } else if (e->button() == Qt::RightButton && options_.rightButtonUp) {
-        captured_ = false;
         const BkElementHandle handle = rightPushed_;
         rightPushed_ = 0;
         CBkWindow* remembered = Lookup(handle);
