@@ -210,7 +210,7 @@ TEST_F(HostInput, DoubleClickOnTheHeaderMaximisesOnlyAResizableWindow) {
     EXPECT_EQ(view_->size(), QSize(400, 300));
 
     ASSERT_TRUE(dlg_.LoadLayer(R"(<layer resize="1" width="400" height="300"><header height="30">
-        <text pos="0,0,100,30">a</text><imgbtn id="9" pos="-30,0,-0,30">b</imgbtn></header><body/></layer>)"));
+        <text pos="0,0,100,30">a</text><testbtn id="9" pos="-30,0,-0,30">b</testbtn></header><body/></layer>)"));
     view_ = dlg_.Create();
     view_->show();
     Settle();
@@ -258,7 +258,7 @@ TEST_F(HostInput, MinimumAndHeldSizes) {
 TEST_F(HostInput, ViewerHostRightButtonAndHoverOnlyOnElements) {
     RecordingDialog viewer(BkHostOptions::Viewer());
     ASSERT_TRUE(viewer.LoadLayer(R"(<layer width="200" height="100"><body>
-        <imgbtn id="4" pos="10,10,60,40">r</imgbtn></body></layer>)"));
+        <testbtn id="4" pos="10,10,60,40">r</testbtn></body></layer>)"));
     CBkDialogView* v = viewer.Create();
     v->show();
     Press(v, {20, 20}, Qt::RightButton);

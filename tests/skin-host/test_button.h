@@ -1,6 +1,7 @@
 #pragma once
-// A plain button kind for host tests: an element named "imgbtn" (so the host treats it as
-// a control of its own in the header) that shows its hover, pressed and disabled states in
+// A plain button kind for host tests, written "testbtn" in the test layers (a tag the
+// element factory leaves to the control creator) and named "imgbtn" (so the host treats it
+// as a control of its own in the header) that shows its hover, pressed and disabled states in
 // distinct solid colors, with its text centred on top. The real control kinds are tested
 // with their own code; this one keeps the host's tests free of skin pictures.
 #include <memory>
@@ -42,7 +43,7 @@ protected:
 class TestKinds : public skin::IBkControlCreator {
 public:
     std::unique_ptr<skin::CBkWindow> Create(std::string_view name) override {
-        if (name == "imgbtn") return std::make_unique<TestButton>();
+        if (name == "testbtn") return std::make_unique<TestButton>();
         return nullptr;
     }
 };

@@ -12,16 +12,16 @@ inline constexpr char kTestLayer[] = R"(<?xml version="1.0" encoding="utf-8"?>
 <layer title="宿主测试" width="400" height="300" min_width="300" min_height="200">
   <header height="30" crbg="DCE6F0">
     <text pos="8,4,200,26">标题文字</text>
-    <imgbtn id="10" pos="-60,4,-34,26">_</imgbtn>
-    <imgbtn id="2" pos="-30,4,-4,26">X</imgbtn>
+    <testbtn id="10" pos="-60,4,-34,26">_</testbtn>
+    <testbtn id="2" pos="-30,4,-4,26">X</testbtn>
   </header>
   <body crbg="FFFFFF">
     <text pos="10,10,200,30">正文没有编号</text>
-    <imgbtn id="11" pos="10,60,110,90">打开</imgbtn>
-    <imgbtn id="12" pos="120,60,220,90" href="https://example.com/help?a=1">帮助</imgbtn>
+    <testbtn id="11" pos="10,60,110,90">打开</testbtn>
+    <testbtn id="12" pos="120,60,220,90" href="https://example.com/help?a=1">帮助</testbtn>
     <text id="13" pos="10,110,200,130" tip="提示文字">带编号的文字</text>
   </body>
-  <footer height="40" crbg="F0F0F0"><imgbtn id="1" pos="-110,8,-10,32">确定</imgbtn></footer>
+  <footer height="40" crbg="F0F0F0"><testbtn id="1" pos="-110,8,-10,32">确定</testbtn></footer>
 </layer>)";
 
 // The same window with "resize".
@@ -36,8 +36,8 @@ inline constexpr char kInnerLayer[] = R"(<?xml version="1.0" encoding="utf-8"?>
 <layer title="内层测试" width="240" height="140">
   <header height="30" crbg="DCE6F0"><text pos="8,4,200,26">内层</text></header>
   <body crbg="FFFFFF">
-    <imgbtn id="1" pos="20,50,110,80">确定</imgbtn>
-    <imgbtn id="2" pos="130,50,220,80">取消</imgbtn>
+    <testbtn id="1" pos="20,50,110,80">确定</testbtn>
+    <testbtn id="2" pos="130,50,220,80">取消</testbtn>
   </body>
 </layer>)";
 
