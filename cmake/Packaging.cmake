@@ -58,9 +58,29 @@ foreach(link patchdesk-cli:${PATCHDESK_HOME} patchlib:${PATCHDESK_HOME} patchdes
 endforeach()
 
 # --- placeholders ----------------------------------------------------------------------
-file(WRITE ${pkg_out}/placeholder/qt.conf
-     "# Held by root so that no other account can give the programs of this folder a Qt\n"
-     "# configuration. Without a [Paths] group Qt keeps its built-in paths.\n")
+# Qt reads qt.conf from the program's folder, and once there is one it takes its paths
+# from the file: a key the file lacks means the program's folder. So the placeholder names
+# every path of the Qt the programs are built with, as that Qt reports them.
+find_package(Qt6 REQUIRED COMPONENTS Core)
+find_program(QTPATHS_PROGRAM NAMES qtpaths6 qtpaths HINTS ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS} /usr/lib/qt6/bin
+             REQUIRED)
+execute_process(COMMAND ${QTPATHS_PROGRAM} --query OUTPUT_VARIABLE qt_query COMMAND_ERROR_IS_FATAL ANY)
+set(qt_conf "# Held by root, so that no other account can give the programs of this folder a Qt\n"
+            "# configuration. The paths are those built into Qt.\n[Paths]\n")
+foreach(pair Prefix:PREFIX ArchData:ARCHDATA Data:DATA Documentation:DOCS Headers:HEADERS Libraries:LIBS
+             LibraryExecutables:LIBEXECS Binaries:BINS Plugins:PLUGINS QmlImports:QML Translations:TRANSLATIONS
+             Examples:EXAMPLES Tests:TESTS)
+  string(REPLACE ":" ";" pair ${pair})
+  list(GET pair 0 key)
+  list(GET pair 1 query)
+  if(NOT qt_query MATCHES "(^|\n)QT_INSTALL_${query}:([^\n]+)")
+    message(FATAL_ERROR "${QTPATHS_PROGRAM} does not report QT_INSTALL_${query}")
+  endif()
+  string(APPEND qt_conf "${key}=${CMAKE_MATCH_2}\n")
+endforeach()
+# Qt's own default on Linux; qtpaths does not report it.
+string(APPEND qt_conf "Settings=/etc/xdg\n")
+file(WRITE ${pkg_out}/placeholder/qt.conf ${qt_conf})
 file(TOUCH ${pkg_out}/placeholder/dump.so ${pkg_out}/placeholder/vdump.so)
 file(MAKE_DIRECTORY ${pkg_out}/placeholder/empty)
 foreach(folder ${PATCHDESK_DATA_FOLDERS})

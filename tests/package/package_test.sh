@@ -5,14 +5,15 @@
 # user from a patchlib library on 127.0.0.1, run the nightly job's script, verify the
 # systemd units and the bash completion, and purge: only the data the user made stays.
 # A second install and purge without data leaves nothing, the user included.
-# Usage: package_test.sh BUILD_DIR SOURCE_DIR DEB_FILE_NAME [webpane]
+# Usage: package_test.sh BUILD_DIR SOURCE_DIR DEB_FILE_NAME QT_PROBE [webpane]
 # Needs root; leaves the machine as it found it, also when a check fails.
 set -euo pipefail
 
 build=$1
 source=$2
 deb=$build/$3
-with_webpane=${4:-}
+qt_probe=$4
+with_webpane=${5:-}
 home=/opt/patchdesk
 units=(patchdesk-sync.service patchdesk-sync.timer patchlib-serve.service)
 
@@ -164,6 +165,18 @@ for command in "${must_fail[@]}"; do
     if as_patchdesk sh -c "$command" 2>/dev/null; then fail "the patchdesk user could: $command"; fi
 done
 as_patchdesk sh -c "touch $home/probe && rm $home/probe" || fail "the patchdesk user cannot create its data"
+
+step "a Qt program in each program folder finds Qt's plugins, not the folder's"
+folders=("$home")
+[ -z "$with_webpane" ] || folders+=("$home/webpane")
+for folder in "${folders[@]}"; do
+    install -m 0755 "$qt_probe" "$folder/qt_probe"
+    paths=$(as_patchdesk QT_QPA_PLATFORM=offscreen "$folder/qt_probe" 2>"$work/qt.err") ||
+        fail "Qt does not start in $folder: $(cat "$work/qt.err")"
+    rm "$folder/qt_probe"
+    plugins=$(sed -n 's/^Plugins=//p' "$folder/qt.conf")
+    [ -d "$plugins" ] && [ "$(head -1 <<<"$paths")" = "$plugins" ] || fail "Qt's plugins in $folder: $paths"
+done
 
 step "sync as the patchdesk user from a library on 127.0.0.1"
 printf 'Windows Registry Editor Version 5.00\r\n' >"$registry"
