@@ -34,4 +34,17 @@ for xml in "$catalogues"/*.xml; do
   "$patchlib" datafile --data-key 00 "$xml" "$w/$name.plain"
   tail -c +81 "$w/$name.plain" >"$out/read_catalogue/$name.xml"
 done
+# Nesting at the reader's depth limit, just past it, far past it, and never closed: the
+# parser recurses once per level, so these must be refused before parsing.
+nest() {  # nest DEPTH CLOSED
+  local open close
+  open=$(printf '<a>%.0s' $(seq "$1")) close=""
+  if [ "$2" = closed ]; then close=$(printf '</a>%.0s' $(seq "$1")); fi
+  printf '<lib><Updates>%s%s</Updates></lib>' "$open" "$close"
+}
+nest 254 closed >"$out/read_catalogue/nest-at-limit.xml"
+nest 255 closed >"$out/read_catalogue/nest-past-limit.xml"
+nest 100000 closed >"$out/read_catalogue/nest-deep.xml"
+nest 100000 open >"$out/read_catalogue/nest-unclosed.xml"
+
 rm -rf "$w"

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& record : records) {
         fuzz::Check(record && record->KB && !record->DownURL.empty(), "records are complete");
         auto it = urls.find(platform::ToLower(record->DownURL));
-        fuzz::Check(it != urls.end() && it->second == record.get(), "URL map points at its record");
+        fuzz::Check(it != urls.end() && it->second.record == record.get(), "URL map points at its record");
     }
     return 0;
 }

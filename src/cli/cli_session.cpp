@@ -1,6 +1,8 @@
 #include "cli/cli_session.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "download/net_settings.h"
 #include "download/nuv_patch_download_logic.h"
@@ -15,12 +17,16 @@
 #include "shell/nuv_global_config.h"
 
 CliSession::CliSession() {
+    // The log starts first, so that the configuration's own failures are in it.
+    LogWriter::Instance().Start(platform::DirOf(platform::ModulePath()) + L"Patchdesk.log");
     NuvGlobalConfig::Instance().Initialize();
-    LogWriter::Instance().Start(NuvGlobalConfig::Instance().ModuleDir() + L"Patchdesk.log");
     NuvPatchInstallLogic::RegisterImportStep();
     // The network settings the window would hand over: the proxy for both downloading
     // logics and the certificate authorities for every downloader.
     const NetSettings net = LoadNetSettings(NetSettingsPath());
+    if (!net.PasswordProblem.empty())
+        std::fprintf(stderr, "patchdesk-cli: warning: the proxy password of setting.ini is not used: %s\n",
+                     net.PasswordProblem.c_str());
     ApplyCaBundleSetting(net);
     NuvPatchLibraryLogic::RegisterNetOptionsReceiver();
     NuvPatchDownloadLogic::RegisterNetOptionsReceiver();
@@ -41,6 +47,25 @@ bool LoadCatalogue(std::string& error) {
         return false;
     }
     return true;
+}
+
+bool LockInstallation(platform::FolderLock& lock, bool noWait) {
+    const std::string dir = platform::WideToUtf8(platform::ModuleDir());
+    switch (lock.Take(platform::ModuleDir(), !noWait, [&dir] {
+        std::fprintf(stderr, "patchdesk-cli: another program is working on this installation (%s); waiting for it to finish\n",
+                     dir.c_str());
+        std::fflush(stderr);
+    })) {
+        case platform::FolderLock::Outcome::Taken:
+            return true;
+        case platform::FolderLock::Outcome::Busy:
+            Fail("another program is working on this installation (" + dir + "); not waiting (--no-wait)");
+            return false;
+        case platform::FolderLock::Outcome::Failed:
+            break;
+    }
+    Fail("cannot take the lock of this installation (" + dir + "Patchdesk.lock): " + std::strerror(errno));
+    return false;
 }
 
 int Fail(const std::string& message) {

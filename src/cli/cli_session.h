@@ -4,6 +4,8 @@
 // the import of KbDir that a database upgrade runs.
 #include <string>
 
+#include "platform/folder_lock.h"
+
 class CliSession {
 public:
     CliSession();
@@ -11,6 +13,12 @@ public:
     CliSession(const CliSession&) = delete;
     CliSession& operator=(const CliSession&) = delete;
 };
+
+// The installation's lock, taken by every command that writes (sync, download, import,
+// install), so two of them never work on one database or one file at once. Held by another
+// program: waits with a message, or with `noWait` fails with one. False when the command
+// must not go on (the message is printed).
+bool LockInstallation(platform::FolderLock& lock, bool noWait);
 
 // PatchList read afresh from the patch database; false with a message for the user.
 bool LoadCatalogue(std::string& error);

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "cli/cli_session.h"
+#include "cli/download_reasons.h"
 #include "cli/filter_options.h"
 #include "cli/options.h"
 #include "cli/record_selection.h"
@@ -38,6 +39,8 @@ const char kHelp[] =
     "                with the same filter options:\n"
     "%s"
     "  --quiet       no progress line, only the outcome of each file\n"
+    "  --no-wait     when another program works on this installation, exit with 1 at once\n"
+    "                instead of waiting for it\n"
     "  --help        show this text\n"
     "\n"
     "Ctrl-C stops: the file in transfer is dropped (no partial file stays) and the rest is\n"
@@ -83,13 +86,10 @@ public:
                 }
                 ShowProgress();
                 break;
-            case kDownloadOpenFailed: reason_ = L"Windows错误码：" + std::to_wstring(lparam); break;
-            case kDownloadTransferFailed: reason_ = L"Curl错误码：" + std::to_wstring(lparam); break;
-            case kDownloadUrlRejected: reason_ = L"Url解析错误"; break;
-            case kDownloadDiskFull: reason_ = L"磁盘已满"; break;
-            case kDownloadAccessDenied: reason_ = L"介质受写入保护"; break;
-            case kDownloadNameTooLong: reason_ = L"文件名或扩展名太长"; break;
-            default: break;
+            default:
+                if (std::wstring reason = DownloadFailureReason(event, lparam); !reason.empty())
+                    reasons_[attempts_ > 1 ? 1 : 0] = reason;
+                break;
         }
         return 1;
     }
@@ -114,13 +114,14 @@ private:
         attempts_ = 0;
         received_ = 0;
         length_ = 0;
-        reason_.clear();
+        reasons_[0].clear();
+        reasons_[1].clear();
         started_ = std::chrono::steady_clock::now();
     }
 
     std::wstring Label() const {
         return L"[" + std::to_wstring(current_ + 1) + L"/" + std::to_wstring(records_.size()) + L"] " +
-               records_[static_cast<size_t>(current_)]->FileName;
+               term::Printable(records_[static_cast<size_t>(current_)]->FileName);
     }
 
     void ShowLine(const std::wstring& status) {
@@ -158,7 +159,8 @@ private:
         } else {
             ++failed_;
             line += L"下载失败";
-            if (!reason_.empty()) line += L" (" + reason_ + L")";
+            const std::wstring reason = JoinAddressReasons(reasons_[0], reasons_[1]);
+            if (!reason.empty()) line += L" (" + reason + L")";
         }
         live_.Clear();
         term::Print(stdout, line + L"\n");
@@ -192,7 +194,7 @@ private:
     int current_ = -1;
     int attempts_ = 0;
     int64_t received_ = 0, length_ = 0;
-    std::wstring reason_;
+    std::wstring reasons_[2];  // of the catalogue's address and of the mirror
     std::chrono::steady_clock::time_point started_;
     int downloaded_ = 0, failed_ = 0;
 };
@@ -201,7 +203,7 @@ private:
 
 int RunDownloadCommand(int argc, char** argv) {
     std::set<std::string> valued = kFilterValueOptions, flags = kFilterFlagOptions;
-    flags.insert({"requested", "all", "quiet"});
+    flags.insert({"requested", "all", "quiet", "no-wait"});
     Options options(valued, flags);
     if (!options.Parse(argc, argv, 2)) return UsageError("download", options.error());
     if (options.Has("help")) {
@@ -216,6 +218,9 @@ int RunDownloadCommand(int argc, char** argv) {
     patchdb::FilterCriteria criteria = patchdb::GetFilterCriteria();
     if (std::string error; !FilterCriteriaFromOptions(options, criteria, error)) return UsageError("download", error);
 
+    // Taken before Ctrl-C is caught, so Ctrl-C ends a wait at once.
+    platform::FolderLock lock;
+    if (!LockInstallation(lock, options.Has("no-wait"))) return 1;
     // Ctrl-C is taken by this thread only, so it is blocked before any other thread starts.
     StopSignals signals;
     CliSession session;
@@ -238,7 +243,7 @@ int RunDownloadCommand(int argc, char** argv) {
     }
     PatchFileRefs records;
     for (PatchFileRecord* record : wanted) {
-        if (record->State & kStateDownloaded) term::Print(stdout, record->FileName + L"  已下载\n");
+        if (record->State & kStateDownloaded) term::Print(stdout, term::Printable(record->FileName) + L"  已下载\n");
         else records.push_back(record);
     }
     if (records.empty()) {

@@ -53,12 +53,18 @@ bool ParseOsMask(const std::string& list, int& mask, std::string& bad) {
     return true;
 }
 
-// "2017-3-4" and "2017-03-04" both become "2017-03-04".
+int DaysInMonth(int year, int month) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+// "2017-3-4" and "2017-03-04" both become "2017-03-04"; only real calendar dates pass.
 bool ParseDate(const std::string& text, std::wstring& out) {
     int y = 0, m = 0, d = 0;
     char tail = 0;
     if (std::sscanf(text.c_str(), "%d-%d-%d%c", &y, &m, &d, &tail) != 3 || y < 1 || y > 9999 || m < 1 || m > 12 ||
-        d < 1 || d > 31)
+        d < 1 || d > DaysInMonth(y, m))
         return false;
     wchar_t buf[16];
     std::swprintf(buf, 16, L"%04d-%02d-%02d", y, m, d);

@@ -20,6 +20,9 @@ const char kHelp[] =
     "whose name is no patch of the catalogue are left alone; a file already in the KB folder\n"
     "is never overwritten.\n"
     "\n"
+    "  --no-wait  when another program works on this installation, exit with 1 at once\n"
+    "             instead of waiting for it\n"
+    "\n"
     "Exit status: 0 done, 1 the folder or the catalogue cannot be read, 2 wrong usage.\n";
 
 class ImportReporter : public INuvPatchUpdateCallback {
@@ -36,7 +39,7 @@ public:
 }  // namespace
 
 int RunImportCommand(int argc, char** argv) {
-    Options options({}, {});
+    Options options({}, {"no-wait"});
     if (!options.Parse(argc, argv, 2)) return UsageError("import", options.error());
     if (options.Has("help")) {
         std::fputs(kHelp, stdout);
@@ -45,6 +48,8 @@ int RunImportCommand(int argc, char** argv) {
     if (options.Positional().size() != 1) return UsageError("import", "name one folder to import from");
     const std::string folder = options.Positional()[0];
 
+    platform::FolderLock lock;
+    if (!LockInstallation(lock, options.Has("no-wait"))) return 1;
     CliSession session;
     if (!platform::IsDirectory(platform::Utf8ToWide(folder))) return Fail("no folder '" + folder + "'");
     if (std::string error; !LoadCatalogue(error)) return Fail(error);

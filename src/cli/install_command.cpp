@@ -26,6 +26,8 @@ const char kHelp[] =
     "\n"
     "  KBID|URL   the downloaded files of this update, or of this download address\n"
     "  --all      every downloaded patch the store does not hold yet\n"
+    "  --no-wait  when another program works on this installation, exit with 1 at once\n"
+    "             instead of waiting for it\n"
     "  --help     show this text\n"
     "\n"
     "Exit status: 0 every file copied, 1 a file failed, a named patch is not downloaded or\n"
@@ -46,7 +48,7 @@ public:
             const bool ok = code == kInstallFileCopied;
             (ok ? copied_ : failed_)++;
             term::Print(stdout, L"[" + std::to_wstring(block->value + 1) + L"/" + std::to_wstring(records_.size()) + L"] " +
-                                    record.FileName + (ok ? L"  更新成功\n" : L"  更新失败\n"));
+                                    term::Printable(record.FileName) + (ok ? L"  更新成功\n" : L"  更新失败\n"));
             std::fflush(stdout);
         }
         return 0;
@@ -68,7 +70,7 @@ private:
 }  // namespace
 
 int RunInstallCommand(int argc, char** argv) {
-    Options options({}, {"all"});
+    Options options({}, {"all", "no-wait"});
     if (!options.Parse(argc, argv, 2)) return UsageError("install", options.error());
     if (options.Has("help")) {
         std::fputs(kHelp, stdout);
@@ -77,6 +79,8 @@ int RunInstallCommand(int argc, char** argv) {
     if (options.Positional().empty() == !options.Has("all"))
         return UsageError("install", "name patches (KBID or URL), or give --all");
 
+    platform::FolderLock lock;
+    if (!LockInstallation(lock, options.Has("no-wait"))) return 1;
     CliSession session;
     if (NuvPatchInstallLogic::PatchStore().empty())
         return Fail("not us environment: no management center is installed here, so there is no patch store");
@@ -95,7 +99,7 @@ int RunInstallCommand(int argc, char** argv) {
     }
     PatchFileRefs records;
     for (PatchFileRecord* record : wanted) {
-        if (record->State & kStateInStore) term::Print(stdout, record->FileName + L"  已在补丁库中\n");
+        if (record->State & kStateInStore) term::Print(stdout, term::Printable(record->FileName) + L"  已在补丁库中\n");
         else records.push_back(record);
     }
     if (records.empty()) {

@@ -1,6 +1,7 @@
 #include "cli/record_output.h"
 
 #include <cstdint>
+#include <cwchar>
 
 #include "cli/terminal.h"
 #include "platform/text.h"
@@ -36,11 +37,32 @@ std::string JsonString(const std::wstring& text) {
     return out + "\"";
 }
 
-// Tabs and line ends inside a field would break the row.
-std::wstring TsvField(std::wstring text) {
-    for (auto& c : text)
-        if (c == L'\t' || c == L'\n' || c == L'\r') c = L' ';
-    return text;
+using term::IsControl;
+using term::Printable;
+
+// Control characters of the catalogue's texts are shown as "?" in the table. In TSV they
+// are escaped as tab-separated values usually are ("\t", "\n", "\r", "\\",
+// others as "\xHH" or "\u00HH"), so every row stays one row and a field reads back whole.
+std::wstring TsvField(const std::wstring& text) {
+    std::wstring out;
+    out.reserve(text.size());
+    for (wchar_t c : text) {
+        switch (c) {
+            case L'\t': out += L"\\t"; break;
+            case L'\n': out += L"\\n"; break;
+            case L'\r': out += L"\\r"; break;
+            case L'\\': out += L"\\\\"; break;
+            default:
+                if (IsControl(c)) {
+                    wchar_t esc[8];
+                    std::swprintf(esc, 8, c < 0x80 ? L"\\x%02x" : L"\\u%04x", static_cast<unsigned>(c));
+                    out += esc;
+                } else {
+                    out += c;
+                }
+        }
+    }
+    return out;
 }
 
 void PrintTable(std::FILE* out, const PatchFileRefs& records, int width) {
@@ -49,9 +71,9 @@ void PrintTable(std::FILE* out, const PatchFileRefs& records, int width) {
     const size_t title = width > static_cast<int>(fixed) + 10 ? static_cast<size_t>(width) - fixed : 10;
     auto row = [&](const std::wstring& kb, const std::wstring& date, const std::wstring& size, const std::wstring& req,
                    const std::wstring& os, const std::wstring& name) {
-        term::Print(out, term::Fit(kb, kKb, true) + L"  " + term::Fit(date, kDate, true) + L"  " +
+        term::Print(out, term::Fit(Printable(kb), kKb, true) + L"  " + term::Fit(Printable(date), kDate, true) + L"  " +
                              term::Fit(size, kSize, true) + L"  " + term::Fit(req, 1, true) + L"  " +
-                             term::Fit(os, kOs, true) + L"  " + term::Fit(name, title) + L"\n");
+                             term::Fit(Printable(os), kOs, true) + L"  " + term::Fit(Printable(name), title) + L"\n");
     };
     row(L"KBID", L"发布日期", L"大小", L"*", L"系统/组件", L"标题");
     for (const auto* r : records) {

@@ -25,9 +25,13 @@ const char kHelp[] =
     "then the library of the update server named in Config.INI [Leaks] \"URL\".\n"
     "\n"
     "  --quiet   Print only errors and the closing summary.\n"
+    "  --no-wait When another program works on this installation, exit with 1 at once\n"
+    "            instead of waiting for it.\n"
     "  --help    Show this text.\n"
     "\n"
-    "Exit status: 0 success, 1 the patch database cannot be created or opened, 2 wrong usage.\n";
+    "Exit status: 0 the catalogue is up to date, 1 a step failed (the patch database, the\n"
+    "network, the library files or the merge into the database; one line on stderr names\n"
+    "it), 2 wrong usage.\n";
 
 // Shows each status as the window's status line would: counted statuses as a progress
 // bar on a terminal, and as occasional plain lines otherwise.
@@ -90,7 +94,7 @@ private:
 }  // namespace
 
 int RunSyncCommand(int argc, char** argv) {
-    Options options({}, {"quiet"});
+    Options options({}, {"quiet", "no-wait"});
     if (!options.Parse(argc, argv, 2)) return UsageError("sync", options.error());
     if (options.Has("help")) {
         std::fputs(kHelp, stdout);
@@ -98,6 +102,8 @@ int RunSyncCommand(int argc, char** argv) {
     }
     if (!options.Positional().empty()) return UsageError("sync", "unexpected argument '" + options.Positional()[0] + "'");
 
+    platform::FolderLock lock;
+    if (!LockInstallation(lock, options.Has("no-wait"))) return 1;
     CliSession session;
     auto& logic = NuvPatchLibraryLogic::Instance();
     int result;
@@ -111,6 +117,19 @@ int RunSyncCommand(int argc, char** argv) {
     }
     const std::string db = platform::WideToUtf8(NuvGlobalConfig::Instance().LocalDbPath());
     if (result == 5) return Fail("无法访问数据库: cannot create or open the patch database " + db);
+    switch (logic.LastSyncFailure()) {
+        case SyncFailure::None: break;
+        case SyncFailure::Database:
+            return Fail("无法访问数据库: cannot read or write the patch database " + db + " (see Patchdesk.log)");
+        case SyncFailure::Network:
+            return Fail("网络不可用: the update server does not answer at " +
+                        platform::WideToUtf8(NuvGlobalConfig::Instance().GetLibraryUrl()));
+        case SyncFailure::LibraryFiles:
+            return Fail("补丁库文件更新失败: library files could not be fetched, unpacked or read (see Patchdesk.log)");
+        case SyncFailure::Merge:
+            return Fail("同步到本地库失败: the catalogue could not be written to the patch database " + db +
+                        " (see Patchdesk.log)");
+    }
 
     const size_t all = patchdb::PatchList().size();
     const size_t waiting = patchdb::GetUndownloadedView().size();

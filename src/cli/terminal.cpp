@@ -52,6 +52,14 @@ std::wstring Fit(std::wstring_view text, size_t columns, bool pad) {
     return out;
 }
 
+bool IsControl(wchar_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+std::wstring Printable(std::wstring text) {
+    for (auto& c : text)
+        if (IsControl(c)) c = L'?';
+    return text;
+}
+
 void Print(std::FILE* stream, std::wstring_view text) {
     const std::string utf8 = platform::WideToUtf8(text);
     std::fwrite(utf8.data(), 1, utf8.size(), stream);

@@ -19,6 +19,10 @@ size_t DisplayWidth(std::wstring_view text);
 std::wstring Fit(std::wstring_view text, size_t columns, bool pad = false);
 
 void Print(std::FILE* stream, std::wstring_view text);
+// A text from outside (the catalogue) made safe to show: its control characters (C0, DEL
+// and C1), which would move the cursor, clear the screen or retitle the window, become "?".
+bool IsControl(wchar_t c);
+std::wstring Printable(std::wstring text);
 
 // "512 KB", "12.3 MB", "1.2 GB".
 std::wstring HumanSize(int64_t bytes);

@@ -19,9 +19,15 @@ enum DownloadEvent : int {
     kDownloadInitFailed = 9,       // libcurl could not be initialised (file download)
     kDownloadHeaderBegin = 11,     // first header line, right after 13
     kDownloadFirstHeader = 13,     // first header line of the transfer
+    kDownloadNotStored = 19,       // (download logic) the file could not be kept in KB; lparam = errno
+    kDownloadBodyIncomplete = 20,  // status 200 but the body is empty or cut short; lparam = bytes received
+    kDownloadNameRefused = 21,     // (download logic) the catalogue's file name is unusable
+    kDownloadNotRecorded = 22,     // (download logic) the file arrived but the database refused the flag;
+                                   // lparam = the database result
     kDownloadStreamStart = 23,     // stream download starting
     kDownloadOpenFailed = 24,      // output file failed for another reason; lparam = errno
-    kDownloadTransferFailed = 25,  // libcurl failed (lparam = its result) or status not 200 (lparam = status)
+    kDownloadTransferFailed = 25,  // libcurl failed (lparam = its result, below 100) or the status is not 200
+                                   // (lparam = the HTTP status, 100 and up)
     kDownloadUrlRejected = 26,     // the URL is not an http(s) URL with a path
     kDownloadDiskFull = 27,        // output file: disk full
     kDownloadAccessDenied = 28,    // output file: write-protected or access denied

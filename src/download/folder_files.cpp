@@ -1,24 +1,56 @@
 #include "download/folder_files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/files.h"
 #include "platform/text.h"
+#include "shell/nuv_global_config.h"
 
-std::vector<std::wstring> ListPlainFileNames(const std::wstring& dir) {
+namespace {
+
+std::vector<std::wstring> PlainFileNames(DIR* d) {
     std::vector<std::wstring> names;
-    const std::string folder = platform::PathToNative(platform::WithTrailingSlash(dir));
-    DIR* d = opendir(folder.c_str());
     if (!d) return names;
     while (dirent* entry = readdir(d)) {
         bool regular = entry->d_type == DT_REG;
-        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+        if (entry->d_type == DT_UNKNOWN) {
             struct stat st;
-            regular = stat((folder + entry->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+            regular = fstatat(dirfd(d), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
         }
         if (regular) names.push_back(platform::Utf8ToWide(entry->d_name));
     }
     closedir(d);
     return names;
 }
+
+}  // namespace
+
+std::vector<std::wstring> ListPlainFileNames(const std::wstring& dir) {
+    return PlainFileNames(opendir(platform::PathToNative(platform::WithTrailingSlash(dir)).c_str()));
+}
+
+std::vector<std::wstring> ListPlainFileNames(const platform::Folder& folder) {
+    if (!folder.IsOpen()) return {};
+    // fdopendir takes its descriptor over; the folder keeps its own.
+    int fd = dup(folder.Fd());
+    if (fd < 0) return {};
+    DIR* d = fdopendir(fd);
+    if (!d) close(fd);
+    return PlainFileNames(d);
+}
+
+platform::Folder OpenProgramFolder(const std::wstring& dir, bool create) {
+    const std::wstring& base = NuvGlobalConfig::Instance().ModuleDir();
+    if (!base.empty() && dir.compare(0, base.size(), base) == 0)
+        return platform::Folder::OpenBelow(base, dir.substr(base.size()), create);
+    // Not below the program: only its last folder is the program's own.
+    std::wstring path = dir;
+    while (path.size() > 1 && path.back() == L'/') path.pop_back();
+    const std::wstring parent = platform::DirOf(path);
+    return platform::Folder::OpenBelow(parent, path.substr(parent.size()), create);
+}
+
+platform::Folder OpenKbFolder(bool create) { return OpenProgramFolder(NuvGlobalConfig::Instance().KbDir(), create); }

@@ -6,6 +6,7 @@
 #include "platform/data_protection.h"
 #include "platform/ini.h"
 #include "platform/text.h"
+#include "shell/log_writer.h"
 #include "shell/nuv_global_config.h"
 
 namespace {
@@ -29,7 +30,12 @@ NetSettings LoadNetSettings(const std::wstring& path) {
     const std::string stored = platform::WideToAnsi(platform::GetProfileString(kNet, L"Password", L"", 4096, path));
     s.CaBundle = platform::WideToUtf8(platform::GetProfileString(kNet, L"CABundle", L"", 4096, path));
     auto password = platform::UnprotectUserData(stored);
-    s.Password = password ? *password : stored;
+    if (!password) {
+        // The protected text is no password: the proxy gets none, and the log says why.
+        s.PasswordProblem = platform::UserKeyProblem();
+        NUV_LOG("LoadNetSettings", __LINE__, "Proxy password unreadable: %s", s.PasswordProblem.c_str());
+    }
+    s.Password = password ? *password : std::string();
     if (s.Password.size() > kFieldChars - 1) s.Password.resize(kFieldChars - 1);
     return s;
 }
@@ -38,7 +44,10 @@ bool SaveNetSettings(const std::wstring& path, const NetSettings& s) {
     std::string password;
     if (!s.Password.empty()) {
         auto protectedForm = platform::ProtectUserData(s.Password);
-        if (!protectedForm) return false;  // never store the password in clear
+        if (!protectedForm) {  // never store the password in clear
+            NUV_LOG("SaveNetSettings", __LINE__, "Proxy password not stored: %s", platform::UserKeyProblem().c_str());
+            return false;
+        }
         password = *protectedForm;
     }
     auto put = [&path](const wchar_t* key, const std::string& value) {

@@ -15,6 +15,9 @@ struct NetSettings {
     // "CABundle": a PEM file of the certificate authorities trusted for HTTPS (networks
     // behind an inspecting proxy need their own); empty trusts the system's store.
     std::string CaBundle;
+    // Why the stored password could not be read (the key is missing or not trusted): the
+    // password is then empty. Empty when it was read.
+    std::string PasswordProblem;
 };
 
 // ModuleDir + "setting.ini".

@@ -1,5 +1,7 @@
 #include "download/nuv_patch_download_logic.h"
 
+#include <cerrno>
+
 #include "download/folder_files.h"
 #include "download/nuv_patch_update_callback.h"
 #include "download/patch_mirror.h"
@@ -7,6 +9,7 @@
 #include "patchdb/patch_list.h"
 #include "patchdb/patch_queries.h"
 #include "platform/files.h"
+#include "platform/folder.h"
 #include "platform/text.h"
 #include "shell/log_writer.h"
 #include "shell/nuv_global_config.h"
@@ -148,21 +151,26 @@ void NuvPatchDownloadLogic::DownloadMainHandler() {
         }
         netOptions_.ApplyPending(downloader_);
         const bool downloaded = DownloadOne(task);
-        std::lock_guard<std::mutex> step(stepLock_);
-        if (downloaded) {
-            PatchFileRefs records{task.record};
-            patchdb::SetDownloadFlag(NuvGlobalConfig::Instance().LocalDbPath(), records);
+        int notRecorded = 0;
+        {
+            std::lock_guard<std::mutex> step(stepLock_);
+            if (downloaded) {
+                PatchFileRefs records{task.record};
+                notRecorded = patchdb::SetDownloadFlag(NuvGlobalConfig::Instance().LocalDbPath(), records);
+            }
+            std::lock_guard<std::mutex> guard(queueLock_);
+            if (!queue_.empty()) queue_.pop_front();
         }
-        std::lock_guard<std::mutex> guard(queueLock_);
-        if (!queue_.empty()) queue_.pop_front();
+        // Told outside the step lock, as every other event: the window may call Stop.
+        if (notRecorded != 0) OnDownloadEvent(kDownloadNotRecorded, 0, notRecorded);
     }
     // Logged first, so the line is there once the window hears of the end.
     NUV_LOG(kTagMain, __LINE__, "End-----------------------------");
     if (INuvPatchUpdateCallback* callback = callback_) callback->OnDownloadNotify(kDownloadQueueEnded, nullptr, 0);
 }
 
-bool NuvPatchDownloadLogic::Fetch(const std::string& tmpPath, std::string& url) {
-    return downloader_.Download(tmpPath, url) == 1 && platform::PathExists(platform::AnsiToWide(tmpPath));
+bool NuvPatchDownloadLogic::Fetch(const platform::Folder& kb, const std::wstring& tmpName, std::string& url) {
+    return downloader_.Download(kb, tmpName, url) == 1 && kb.IsRegularFile(tmpName);
 }
 
 bool NuvPatchDownloadLogic::DownloadOne(const Task& task) {
@@ -172,16 +180,30 @@ bool NuvPatchDownloadLogic::DownloadOne(const Task& task) {
     // The name comes from the catalogue: it must name a file inside KbDir, nothing else.
     if (!IsSafeFileName(platform::WideToUtf8(record.FileName))) {
         NUV_LOG(kTagMain, __LINE__, "Unusable file name: %s", url.c_str());
+        OnDownloadEvent(kDownloadNameRefused, 0, 0);
         OnDownloadEvent(kDownloadIncomplete, 0, 0);
         return false;
     }
-    const std::string dest = platform::WideToAnsi(NuvGlobalConfig::Instance().KbDir() + record.FileName);
-    const std::string tmp = dest + ".tmp";
-    const std::wstring destPath = platform::AnsiToWide(dest), tmpPath = platform::AnsiToWide(tmp);
+    // KB is entered without following a link, so a link planted in its place cannot send
+    // the download elsewhere.
+    platform::Folder kb = OpenKbFolder(true);
+    if (!kb.IsOpen()) {
+        const int error = errno;
+        NUV_LOG(kTagMain, __LINE__, "KB folder unusable (a link or not a folder): %s",
+                platform::WideToAnsi(NuvGlobalConfig::Instance().KbDir()).c_str());
+        OnDownloadEvent(kDownloadNotStored, 0, error);
+        OnDownloadEvent(kDownloadIncomplete, 0, 0);
+        return false;
+    }
+    const std::wstring tmpName = record.FileName + L".tmp";
+    downloader_.expectedSize = record.Size;
 
     NUV_LOG(kTagMain, __LINE__, "Downloading(Out): %s", url.c_str());
-    bool fetched = Fetch(tmp, url);
-    if (!fetched && !stopRequested_) {
+    bool fetched = Fetch(kb, tmpName, url);
+    if (!fetched && !stopRequested_ && downloader_.LastFailureWasCertificate()) {
+        // Whoever answered may be an impostor; the mirror would only give it a second try.
+        NUV_LOG(kTagMain, __LINE__, "Certificate check failed; the mirror is not tried.");
+    } else if (!fetched && !stopRequested_) {
         std::string mirrorUrl;
         switch (MakeMirrorUrl(url, mirrorPrefix_, mirrorUrl)) {
             case MirrorUrlResult::AlreadyMirror:
@@ -193,21 +215,24 @@ bool NuvPatchDownloadLogic::DownloadOne(const Task& task) {
             case MirrorUrlResult::Ok:
                 NUV_LOG(kTagMain, __LINE__, "Download file from Microsoft failed. Retry from ombra.");
                 NUV_LOG(kTagMain, __LINE__, "Downloading(In): %s", mirrorUrl.c_str());
-                fetched = Fetch(tmp, mirrorUrl);
+                fetched = Fetch(kb, tmpName, mirrorUrl);
                 break;
         }
     }
     if (!fetched) {
-        platform::DeleteFile(tmpPath);
+        kb.Remove(tmpName);
         return false;
     }
     // The destination is never replaced: a file already there stays as it is.
-    if (!platform::MoveFileNoReplace(tmpPath, destPath)) {
-        platform::DeleteFile(tmpPath);
+    if (!kb.Rename(tmpName, record.FileName)) {
+        const int error = errno;
+        kb.Remove(tmpName);
         NUV_LOG(kTagMain, __LINE__, "rename failed!");
+        if (!kb.IsRegularFile(record.FileName)) OnDownloadEvent(kDownloadNotStored, 0, error);
     }
-    // Downloaded means the file is there under its name, whatever the rename did.
-    return platform::PathExists(destPath) && !platform::IsDirectory(destPath);
+    // Downloaded means a regular file is there under its name, whatever the rename did; a
+    // link or a folder of that name is not the patch.
+    return kb.IsRegularFile(record.FileName);
 }
 
 int NuvPatchDownloadLogic::OnDownloadEvent(int event, uintptr_t wparam, int lparam) {
@@ -219,12 +244,14 @@ int NuvPatchDownloadLogic::OnDownloadEvent(int event, uintptr_t wparam, int lpar
 
 void NuvPatchDownloadLogic::ClearTmpData() {
     const std::wstring& dir = NuvGlobalConfig::Instance().KbDir();
-    std::vector<std::string> paths;
-    for (const std::wstring& name : ListPlainFileNames(dir))
-        if (EndsWithTmp(name)) paths.push_back(platform::WideToAnsi(dir + name));
-    for (const std::string& path : paths) {
+    platform::Folder kb = OpenKbFolder(false);
+    if (!kb.IsOpen()) return;
+    std::vector<std::wstring> names;
+    for (std::wstring& name : ListPlainFileNames(kb))
+        if (EndsWithTmp(name)) names.push_back(std::move(name));
+    for (const std::wstring& name : names) {
         NUV_LOG(kTagClear, __LINE__, "delete tmp file as below");
-        NUV_LOG(kTagClear, __LINE__, "%s", path.c_str());
-        platform::DeleteFile(platform::AnsiToWide(path));
+        NUV_LOG(kTagClear, __LINE__, "%s", platform::WideToAnsi(dir + name).c_str());
+        kb.Remove(name);
     }
 }

@@ -76,7 +76,7 @@ private:
     void DownloadMainHandler();
     // Steps 2-7 for one task: true when the file lies in KbDir under its name afterwards.
     bool DownloadOne(const Task& task);
-    bool Fetch(const std::string& tmpPath, std::string& url);
+    bool Fetch(const platform::Folder& kb, const std::wstring& tmpName, std::string& url);
     bool StopWorker(bool notify);
 
     std::atomic<INuvPatchUpdateCallback*> callback_{nullptr};

@@ -1,7 +1,10 @@
 #include "download/nuv_patch_install_logic.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <unordered_set>
 
 #include "download/folder_files.h"
@@ -11,6 +14,7 @@
 #include "patchdb/patch_list.h"
 #include "patchdb/patch_queries.h"
 #include "platform/files.h"
+#include "platform/folder.h"
 #include "platform/text.h"
 #include "shell/log_writer.h"
 #include "shell/nuv_global_config.h"
@@ -27,12 +31,18 @@ void SetPlace(PatchFileRecord& record, uint32_t bit) {
     while (!record.State.compare_exchange_weak(state, (state & ~kPlaceBits) | bit)) {}
 }
 
-// The same file on disk (the folder may be named through another path or a link).
-bool SameFile(const std::wstring& a, const std::wstring& b) {
+// The same file on disk (the folder may be named through another path or a link); a link
+// in place of either file is not that file.
+bool SameFile(const platform::Folder& a, const std::wstring& nameA, const platform::Folder& b, const std::wstring& nameB) {
     struct stat sa, sb;
-    return stat(platform::PathToNative(a).c_str(), &sa) == 0 && stat(platform::PathToNative(b).c_str(), &sb) == 0 &&
-           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return fstatat(a.Fd(), platform::PathToNative(nameA).c_str(), &sa, AT_SYMLINK_NOFOLLOW) == 0 &&
+           fstatat(b.Fd(), platform::PathToNative(nameB).c_str(), &sb, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISREG(sa.st_mode) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
+
+// The name under which a file is copied into the store until it is complete: hidden, so
+// the store walk and the web server pass it by.
+std::wstring StoreTempName(const std::wstring& name) { return L"." + name + L".part"; }
 
 std::string Ansi(const std::wstring& text) { return platform::WideToAnsi(text); }
 }  // namespace
@@ -87,6 +97,8 @@ void NuvPatchInstallLogic::ImportPatch(const std::wstring& folder) {
 
     const std::wstring dir = platform::WithTrailingSlash(folder);
     const auto byName = RecordsByFileName();
+    const platform::Folder from = platform::Folder::Open(dir);
+    const platform::Folder kb = OpenKbFolder(false);
     PatchFileRefs imported;
     std::unordered_set<PatchFileRecord*> counted;
     for (const std::wstring& name : ListPlainFileNames(dir)) {
@@ -96,9 +108,9 @@ void NuvPatchInstallLogic::ImportPatch(const std::wstring& folder) {
         PatchFileRecord* record = found->second;
         const std::wstring source = dir + name;
         const std::wstring dest = config.KbDir() + record->FileName;
-        bool ok = SameFile(source, dest);
-        if (!ok) {
-            ok = platform::CopyFileNoOverwrite(source, dest);
+        bool ok = IsSafeFileName(platform::WideToUtf8(record->FileName)) && from.IsOpen() && kb.IsOpen();
+        if (ok && !SameFile(from, name, kb, record->FileName)) {
+            ok = kb.CopyFrom(from, name, record->FileName);
             if (!ok) {
                 NUV_LOG(kTagImport, __LINE__, "copy file error");
                 NUV_LOG(kTagImport, __LINE__, "source file: %s", Ansi(source).c_str());
@@ -115,16 +127,18 @@ void NuvPatchInstallLogic::ImportPatch(const std::wstring& folder) {
 }
 
 void NuvPatchInstallLogic::CollectDownloaded() {
-    const auto& config = NuvGlobalConfig::Instance();
     kbList_.clear();
+    kbSizes_.clear();
+    const platform::Folder kb = OpenKbFolder(false);
     const uint32_t place = PatchStore().empty() ? kStateInKbDirNoStore : kStateInKbDirNotInStore;
     const auto byName = RecordsByFileName();
-    for (const std::wstring& name : ListPlainFileNames(config.KbDir())) {
+    for (const std::wstring& name : ListPlainFileNames(kb)) {
         if (name.empty() || name[0] == L'.') continue;
         auto found = byName.find(platform::ToLower(name));
         if (found == byName.end()) continue;
         SetPlace(*found->second, place);
         kbList_.push_back(found->second);
+        if (auto size = kb.RegularFileSize(name)) kbSizes_.emplace(found->second, *size);
     }
 }
 
@@ -132,12 +146,22 @@ const PatchFileRefs& NuvPatchInstallLogic::GetInstallList() {
     CollectDownloaded();
     const std::wstring store = PatchStore();
     storeNames_.clear();
-    if (!store.empty()) storeNames_ = platform::ListFileNamesRecursive(store);
-    std::unordered_set<std::wstring> inStore;
-    for (const auto& name : storeNames_) inStore.insert(platform::ToLower(name));
+    // A file of the store counts only with the size of the file in KB: a copy cut short
+    // by an interrupted install is not the patch.
+    std::unordered_map<std::wstring, std::vector<uint64_t>> inStore;
+    if (!store.empty()) {
+        for (auto& file : platform::ListFilesRecursive(store)) {
+            inStore[platform::ToLower(file.name)].push_back(file.size);
+            storeNames_.push_back(std::move(file.name));
+        }
+    }
     installList_.clear();
     for (PatchFileRecord* record : kbList_) {
-        if (inStore.count(platform::ToLower(record->FileName))) SetPlace(*record, kStateInStore);
+        auto found = inStore.find(platform::ToLower(record->FileName));
+        auto size = kbSizes_.find(record);
+        if (found != inStore.end() && size != kbSizes_.end() &&
+            std::count(found->second.begin(), found->second.end(), size->second))
+            SetPlace(*record, kStateInStore);
         installList_.push_back(record);
     }
     return installList_;
@@ -218,12 +242,33 @@ int NuvPatchInstallLogic::InstallOne(const Task& task) {
     const std::wstring store = PatchStore();
     if (store.empty()) return kInstallFileFailed;
     const std::wstring source = config.KbDir() + name;
-    const std::wstring dest = store + name;
-    if (!platform::CopyFileNoOverwrite(source, dest)) {
-        if (!platform::PathExists(source)) NUV_LOG(kTagInstall, __LINE__, "CopyFileW File not Exist %s", Ansi(source).c_str());
+    const platform::Folder kb = OpenKbFolder(false);
+    const platform::Folder to = platform::Folder::Open(store);
+    const auto size = kb.IsOpen() ? kb.RegularFileSize(name) : std::nullopt;
+    if (!size) {
+        NUV_LOG(kTagInstall, __LINE__, "CopyFileW File not Exist %s", Ansi(source).c_str());
         return kInstallFileFailed;
     }
-    if (config.PatchSaveFlag() == 0 && !platform::DeleteFile(source)) {
+    if (!to.IsOpen() || to.RegularFileSize(name) == size) return kInstallFileFailed;
+    // Copied under a temporary name and renamed when complete, so an interrupted copy
+    // never stands in the store under the patch's name.
+    const std::wstring temp = StoreTempName(name);
+    if (!to.Remove(temp) || !to.CopyFrom(kb, name, temp)) {
+        const int error = errno;
+        NUV_LOG(kTagInstall, __LINE__, "copy into the store failed (%d): %s", error, Ansi(store + name).c_str());
+        to.Remove(temp);
+        return kInstallFileFailed;
+    }
+    if (!to.Rename(temp, name)) {
+        // Only a file of another size (the remains of an interrupted copy) is replaced.
+        const auto there = to.RegularFileSize(name);
+        if (!there || *there == *size || !to.Replace(temp, name)) {
+            to.Remove(temp);
+            return kInstallFileFailed;
+        }
+        NUV_LOG(kTagInstall, __LINE__, "replaced an incomplete copy: %s", Ansi(store + name).c_str());
+    }
+    if (config.PatchSaveFlag() == 0 && !kb.Remove(name)) {
         NUV_LOG(kTagInstall, __LINE__, "delete file error.");
         NUV_LOG(kTagInstall, __LINE__, "File:%s", Ansi(source).c_str());
     }

@@ -85,6 +85,7 @@ private:
     PatchFileRefs installList_;
     PatchFileRefs kbList_;
     std::vector<std::wstring> storeNames_;
+    std::unordered_map<PatchFileRecord*, uint64_t> kbSizes_;  // size of each KB list record's file
     mutable std::mutex installLock_;  // queue_, running_, stopping_
     std::deque<Task> queue_;
     bool running_ = false;

@@ -7,11 +7,14 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
 
 #include "platform/error_events.h"
+#include "platform/files.h"
+#include "platform/folder.h"
 #include "platform/text.h"
 #include "shell/log_writer.h"
 
@@ -38,7 +41,14 @@ bool SetOpt(CURL* handle, CURLoption option, T value, const char* message, Args.
     return false;
 }
 
+// Event 25 tells a libcurl result from an HTTP status by its size.
+static_assert(CURL_LAST <= 100, "libcurl results must stay below the HTTP statuses");
+
 bool Is2xx(long code) { return code >= 200 && code <= 299; }
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && platform::ToLower(text.substr(0, prefix.size())) == prefix;
+}
 
 }  // namespace
 
@@ -103,6 +113,8 @@ void VHttpDownload::ResetCounters() {
     downloadedBytes_ = 0;
     acceptedBytes_ = 0;
     headerSeen_ = false;
+    chunked_ = false;
+    lastTransferError_ = 0;
     responseCode_ = 0;
     progress_ = DownloadProgress{};
 }
@@ -145,7 +157,9 @@ VHttpDownload::OptionFailure VHttpDownload::SetOptions(const std::string& url, S
               SetOpt(h, CURLOPT_FOLLOWLOCATION, 1L, "Set CURLOPT_FOLLOWLOCATION fail:%d") &&
               // Only web addresses, also after a redirect: never file:// or other schemes.
               SetOpt(h, CURLOPT_PROTOCOLS_STR, "http,https", "Set CURLOPT_PROTOCOLS_STR fail:%d") &&
-              SetOpt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https", "Set CURLOPT_REDIR_PROTOCOLS_STR fail:%d") &&
+              // A download that began over https never continues in the clear.
+              SetOpt(h, CURLOPT_REDIR_PROTOCOLS_STR, StartsWithNoCase(url, "https://") ? "https" : "http,https",
+                     "Set CURLOPT_REDIR_PROTOCOLS_STR fail:%d") &&
               SetOpt(h, CURLOPT_MAXREDIRS, 30L, "Set CURLOPT_MAXREDIRS fail:%d") &&
               SetOpt(h, CURLOPT_SSL_VERIFYPEER, 1L, "Set CURLOPT_SSL_VERIFYPEER fail:%d") &&
               SetOpt(h, CURLOPT_SSL_VERIFYHOST, 2L, "Set CURLOPT_SSL_VERIFYHOST fail:%d") &&
@@ -159,6 +173,10 @@ VHttpDownload::OptionFailure VHttpDownload::SetOptions(const std::string& url, S
                      "Set CURLOPT_TIMEOUT fail:%d  nTimeout:%d", timeout) &&
               SetOpt(h, CURLOPT_CONNECTTIMEOUT, static_cast<long>(connectTimeout),
                      "Set CURLOPT_CONNECTTIMEOUT fail:%d  nTimeout:%d", connectTimeout) &&
+              // Small files from servers that may drip or never end get bounds of their own.
+              SetOpt(h, CURLOPT_TIMEOUT, static_cast<long>(maxSeconds), "Set CURLOPT_TIMEOUT fail:%d") &&
+              SetOpt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes),
+                     "Set CURLOPT_MAXFILESIZE_LARGE fail:%d") &&
               // Worker threads: time-outs must not use signals.
               SetOpt(h, CURLOPT_NOSIGNAL, 1L, "Set CURLOPT_NOSIGNAL fail:%d") &&
               SetOpt(h, CURLOPT_BUFFERSIZE, 102400L, "Set CURLOPT_BUFFERSIZE fail:%d") &&
@@ -188,6 +206,13 @@ VHttpDownload::OptionFailure VHttpDownload::SetOptions(const std::string& url, S
 }
 
 int VHttpDownload::Download(const std::string& localPath, std::string& url) {
+    const std::wstring path = platform::AnsiToWide(localPath);
+    const std::wstring dir = platform::DirOf(path);
+    const platform::Folder folder = platform::Folder::Open(dir);
+    return Download(folder, path.substr(dir.size()), url);
+}
+
+int VHttpDownload::Download(const platform::Folder& folder, const std::wstring& name, std::string& url) {
     ResetCounters();
     if (!ParseUrl(url)) {
         NUV_LOG(kTagDownload, __LINE__, "Parsing url fails.");
@@ -199,8 +224,14 @@ int VHttpDownload::Download(const std::string& localPath, std::string& url) {
         Raise(kDownloadInitFailed);
         return -1;
     }
-    destPath_ = localPath;
+    outDir_ = &folder;
+    outName_ = name;
     outStream_ = nullptr;
+    // The folder is the caller's and lives only for this call.
+    struct Forget {
+        const platform::Folder*& dir;
+        ~Forget() { dir = nullptr; }
+    } forget{outDir_};
 
     bool succeeded = false;
     bool anyFailed = false;
@@ -224,6 +255,7 @@ int VHttpDownload::Download(const std::string& localPath, std::string& url) {
                 downloadedBytes_ = 0;
                 acceptedBytes_ = 0;
                 anyFailed = true;
+                lastTransferError_ = static_cast<int>(rc);
                 Raise(kDownloadTransferFailed, 0, static_cast<int>(rc));
                 continue;
             }
@@ -243,16 +275,27 @@ int VHttpDownload::Download(const std::string& localPath, std::string& url) {
     }
     CloseOutputFile();
 
-    // A body of announced length must arrive whole. A body without announced length
-    // (chunked) is complete when libcurl finished it with status 200 and every byte of
-    // it reached the file.
-    bool complete = progress_.contentLength > 0 ? progress_.contentLength == downloadedBytes_
-                    : progress_.contentLength < 0 ? succeeded && downloadedBytes_ == acceptedBytes_
-                                                  : false;
+    // A body of announced length must arrive whole. A body without announced length is
+    // complete when libcurl finished it with status 200, every byte of it reached the file,
+    // and its end was marked (chunked, or a protocol with framed streams) or it has the
+    // size the catalogue expects: a connection cut half-way ends an unmarked body too.
+    bool complete = false;
+    if (progress_.contentLength > 0) {
+        complete = progress_.contentLength == downloadedBytes_;
+    } else if (progress_.contentLength < 0 && succeeded && downloadedBytes_ == acceptedBytes_) {
+        long version = 0;
+        curl_easy_getinfo(handle_, CURLINFO_HTTP_VERSION, &version);
+        const bool marked = chunked_ || (version != CURL_HTTP_VERSION_1_0 && version != CURL_HTTP_VERSION_1_1 && version != 0);
+        complete = marked || (expectedSize > 0 && downloadedBytes_ == expectedSize);
+        if (!complete) NUV_LOG(kTagDownload, __LINE__, "Body ended by the connection closing at %lld bytes, expected %lld.",
+                               static_cast<long long>(downloadedBytes_), static_cast<long long>(expectedSize));
+    }
     if (complete) {
         Raise(kDownloadComplete);
     } else {
-        std::remove(platform::AnsiToUtf8(destPath_).c_str());
+        if (succeeded && downloadedBytes_ == 0 && acceptedBytes_ == 0) NUV_LOG(kTagDownload, __LINE__, "Empty body.");
+        if (succeeded) Raise(kDownloadBodyIncomplete, 0, static_cast<int>(std::min<int64_t>(acceptedBytes_, INT32_MAX)));
+        RemoveOutput();
         Raise(kDownloadIncomplete);
     }
     return succeeded ? 1 : 0;
@@ -266,7 +309,7 @@ int VHttpDownload::Download(std::string& url, std::ostream& out) {
         NUV_LOG(kTagDownload, __LINE__, "curl init fail");
         return -1;
     }
-    destPath_.clear();
+    outDir_ = nullptr;
     outStream_ = &out;
 
     if (SetOptions(url, Sink::Stream) != OptionFailure::None) {
@@ -290,22 +333,19 @@ int VHttpDownload::Download(std::string& url, std::ostream& out) {
         if (rc != CURLE_OK) {
             NUV_LOG(kTagDownload, __LINE__, "curl_easy_perform err:%d", static_cast<int>(rc));
             anyFailed = true;
+            lastTransferError_ = static_cast<int>(rc);
             continue;
         }
         performed = true;
         break;
     }
-    // Only a transfer that libcurl finished has a status worth reading: a body cut
-    // short after its 200 header is no answer.
-    if (!performed) {
-        Raise(kDownloadIncomplete);
-        return 0;
-    }
+    // The status is read whatever the transfer did, but only a transfer that libcurl
+    // finished can succeed: a body cut short after its 200 header is no answer.
     long status = 0;
     CURLcode rc = curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
     if (rc != CURLE_OK) {
         NUV_LOG(kTagDownload, __LINE__, "curl_easy_getinfo err::%d", static_cast<int>(rc));
-    } else if (status == 200) {
+    } else if (status == 200 && performed) {
         NUV_LOG(kTagDownload, __LINE__, "Download succeed.");
         Raise(kDownloadComplete);
         return 1;
@@ -316,8 +356,12 @@ int VHttpDownload::Download(std::string& url, std::ostream& out) {
     return 0;
 }
 
-size_t VHttpDownload::HeaderCallback(char*, size_t size, size_t count, void* self) {
+size_t VHttpDownload::HeaderCallback(char* data, size_t size, size_t count, void* self) {
     auto* d = static_cast<VHttpDownload*>(self);
+    const std::string_view line(data, size * count);
+    if (StartsWithNoCase(line, "http/")) d->chunked_ = false;  // a new response (after a redirect)
+    else if (StartsWithNoCase(line, "transfer-encoding:") && platform::ToLower(line).find("chunked") != std::string::npos)
+        d->chunked_ = true;
     if (!d->headerSeen_) {
         d->Raise(kDownloadFirstHeader);
         d->Raise(kDownloadHeaderBegin);
@@ -331,9 +375,35 @@ size_t VHttpDownload::HeaderCallback(char*, size_t size, size_t count, void* sel
     return size * count;
 }
 
+std::string VHttpDownload::TransferErrorText(int code) { return curl_easy_strerror(static_cast<CURLcode>(code)); }
+
+bool VHttpDownload::LastFailureWasCertificate() const {
+    switch (lastTransferError_) {
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        case CURLE_SSL_INVALIDCERTSTATUS:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The output is opened in its folder without following a link at its name: whatever is
+// there (a partial file of an earlier attempt, or a link planted by someone else) is
+// removed and a new file made, so the bytes never land anywhere else.
 bool VHttpDownload::OpenOutputFile() {
-    outFd_ = open(platform::AnsiToUtf8(destPath_).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (!outDir_ || !outDir_->IsOpen()) {
+        errno = ENOENT;
+        return false;
+    }
+    if (!outDir_->Remove(outName_)) return false;
+    outFd_ = outDir_->CreateFile(outName_);
     return outFd_ >= 0;
+}
+
+void VHttpDownload::RemoveOutput() {
+    if (outDir_ && outDir_->IsOpen()) outDir_->Remove(outName_);
 }
 
 size_t VHttpDownload::WriteFile(char* data, size_t size, size_t count, void* self) {
@@ -378,6 +448,12 @@ size_t VHttpDownload::WriteMemory(char* data, size_t size, size_t count, void* s
     return bytes;
 }
 
-int VHttpDownload::ProgressCallback(void* self, int64_t, int64_t, int64_t, int64_t) {
-    return static_cast<VHttpDownload*>(self)->Cancelled() ? 1 : 0;
+int VHttpDownload::ProgressCallback(void* self, int64_t, int64_t received, int64_t, int64_t) {
+    auto* d = static_cast<VHttpDownload*>(self);
+    // A body without a stated length is measured as it arrives.
+    if (d->maxBytes > 0 && received > d->maxBytes) {
+        NUV_LOG(kTagDownload, __LINE__, "Transfer stopped: larger than %lld bytes", static_cast<long long>(d->maxBytes));
+        return 1;
+    }
+    return d->Cancelled() ? 1 : 0;
 }

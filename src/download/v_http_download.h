@@ -14,6 +14,10 @@
 
 #include "download/download_callback.h"
 
+namespace platform {
+class Folder;
+}
+
 typedef void CURL;
 struct curl_slist;
 
@@ -38,10 +42,17 @@ public:
     int connectTimeout = 10;   // seconds to establish the connection
     int attempts = 1;          // transfer attempts per call
     int retryDelay = 3;        // seconds before the second and later attempts
+    int maxSeconds = 0;        // whole transfer, connection included; 0: no limit
+    int64_t maxBytes = 0;      // body size beyond which a transfer fails; 0: no limit
     bool plainHeaders = true;  // false attaches "Connection: close" to the request
     // Certificate authorities trusted for HTTPS: a PEM bundle file; empty trusts the
     // system's store. Starts as DefaultCaBundle().
     std::string caBundle;
+    // The size the catalogue gives for the file (0: unknown). A body that announces no
+    // length and is not chunked ends only when the server closes the connection, which
+    // looks the same as a connection cut half-way: such a body counts as complete only
+    // when it has exactly this size.
+    int64_t expectedSize = 0;
 
     // Both needed; false (nothing stored) when either is missing.
     bool SetProxy(const char* server, const char* port);
@@ -52,12 +63,23 @@ public:
     // status 200, 0 = failure, -1 = libcurl could not start. A file that did not arrive
     // complete has been deleted, so callers test the file's existence as well.
     int Download(const std::string& localPath, std::string& url);
+    // The same into the file `name` of an open folder, which is not looked up again by path.
+    int Download(const platform::Folder& folder, const std::wstring& name, std::string& url);
     // Stream download into a caller-owned stream: 1 = status 200, 0 = failure, -1 = no libcurl.
     int Download(std::string& url, std::ostream& out);
 
     // Trims spaces, turns "\" into "/", and accepts only http:// URLs with a path after
     // the host and https:// URLs.
     static bool ParseUrl(std::string& url);
+
+    // The libcurl result of the latest failed attempt of the latest call (0: none failed).
+    int LastTransferError() const { return lastTransferError_; }
+    // True when that failure was the server's certificate (or public key) not passing the
+    // check: whoever answers may be an impostor, so no other address is tried for it.
+    bool LastFailureWasCertificate() const;
+
+    // libcurl's own text for one of its results.
+    static std::string TransferErrorText(int code);
 
     // Ends a running transfer from any thread: the transfer notices it within about a
     // second, fails, and no further attempt starts. Stays set until ClearCancel.
@@ -82,6 +104,7 @@ private:
     OptionFailure SetOptions(const std::string& url, Sink sink);
     int Raise(int event, uintptr_t wparam = 0, int lparam = 0);
     bool OpenOutputFile();
+    void RemoveOutput();
     void ResetCounters();
     bool Cancelled() const { return cancel_.load(std::memory_order_relaxed); }
 
@@ -93,11 +116,14 @@ private:
     std::string proxyServer_, proxyPort_, proxyUser_, proxyPassword_;
     curl_slist* headerList_ = nullptr;
     CURL* handle_ = nullptr;
-    std::string destPath_;
+    const platform::Folder* outDir_ = nullptr;  // during a file download only
+    std::wstring outName_;
     int outFd_ = -1;
     std::ostream* outStream_ = nullptr;
     long responseCode_ = 0;
     bool headerSeen_ = false;
+    bool chunked_ = false;          // the latest response came with chunked encoding
+    int lastTransferError_ = 0;
     int64_t downloadedBytes_ = 0;  // written to the output file in this call
     int64_t acceptedBytes_ = 0;    // body bytes of 2xx responses, written or not
     DownloadProgress progress_;

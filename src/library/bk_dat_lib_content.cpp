@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/files.h"
 
@@ -45,21 +46,27 @@ bool BkDatLibContent::Load(const std::wstring& path, BkDatLibContent& content) {
     if (file.fd < 0) return false;
     struct stat st;
     if (fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    const uint64_t fileSize = static_cast<uint64_t>(st.st_size);
+    std::string bytes(static_cast<size_t>(st.st_size), '\0');
+    if (!ReadExactAt(file.fd, bytes.data(), bytes.size(), 0)) return false;
+    return Decode(bytes, content);
+}
+
+bool BkDatLibContent::Decode(std::string_view file, BkDatLibContent& content) {
+    content.body_.clear();
+    const uint64_t fileSize = file.size();
     if (fileSize < kHeaderSize) return false;
-    if (!ReadExactAt(file.fd, reinterpret_cast<char*>(content.header_), kHeaderSize, 0)) return false;
+    std::memcpy(content.header_, file.data(), kHeaderSize);
     const unsigned char* h = content.header_;
     if (ReadLe32(h) != kMagic) return false;
     const uint64_t totalSize = ReadLe32(h + 24);
     const uint64_t bodyOffset = ReadLe32(h + 36);
     const uint64_t bodyLength = ReadLe32(h + 40);
     if (totalSize != fileSize || bodyOffset > fileSize || bodyOffset + bodyLength > fileSize) return false;
+    if (ReadLe32(h + 44) != 1) return false;
 
     std::vector<char> body(bodyLength + 1, '\0');
-    if (!ReadExactAt(file.fd, body.data(), bodyLength, static_cast<off_t>(bodyOffset))) return false;
-    if (ReadLe32(h + 44) != 1) return false;
     const char key = static_cast<char>(h[48]);
-    for (uint64_t i = 0; i < bodyLength; ++i) body[i] ^= key;
+    for (uint64_t i = 0; i < bodyLength; ++i) body[i] = static_cast<char>(file[bodyOffset + i] ^ key);
     content.body_ = std::move(body);
     return true;
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class BkDatLibContent {
@@ -15,6 +16,8 @@ public:
 
     // Reads, checks and decodes the file; on failure the container holds no body.
     static bool Load(const std::wstring& path, BkDatLibContent& content);
+    // The same checks and decoding for a file already in memory.
+    static bool Decode(std::string_view file, BkDatLibContent& content);
     // The file that Load reads back as `body` (the publisher's side of the format).
     static std::string Encode(const std::string& body, unsigned char key);
 

@@ -1,16 +1,17 @@
 // Reads the catalogue XML of one library data file into patch records: one KB record per
 // update and one file record per distinct download URL, merging the conditions of every
 // entry that names the same URL.
-#include <tinyxml.h>
-
 #include <cstdlib>
 #include <memory>
 #include <unordered_map>
 
 #include "library/bk_dat_lib_content.h"
+#include "library/catalogue_document.h"
 #include "library/nuv_patch_library_logic.h"
 #include "library/patch_names.h"
+#include "library/xml_depth.h"
 #include "platform/text.h"
+#include "shell/log_writer.h"
 
 namespace {
 
@@ -30,10 +31,16 @@ std::wstring Attribute(const TiXmlElement* e, const char* name) {
     return value ? platform::AnsiToWide(value) : std::wstring();
 }
 
-// Appends ",name" unless the list already contains the name (a plain substring test, as
-// the lists have always been matched).
-void AppendName(std::wstring& list, const std::wstring& name) {
-    if (list.find(name) == std::wstring::npos) list += L"," + name;
+// Appends ",name" unless the list already contains the name. The lists have always been
+// matched by a plain substring test ("Win2008" is in "Win2008R2"); `known` remembers the
+// names found in the list, which only grows, so each distinct name is searched for once.
+// Past kSearchedLength only whole names are compared: a hostile catalogue with thousands
+// of names for one address must not make the reading quadratic.
+void AppendName(std::wstring& list, std::unordered_set<std::wstring>& known, const std::wstring& name) {
+    constexpr size_t kSearchedLength = 4096;
+    if (!known.insert(name).second) return;
+    if (list.size() <= kSearchedLength && list.find(name) != std::wstring::npos) return;
+    list += L"," + name;
 }
 
 std::shared_ptr<PatchKbRecord> MakeKbRecord(const TiXmlElement* update, const std::wstring& kbid) {
@@ -68,13 +75,14 @@ void AddEntry(const TiXmlElement* entry, const Condition& cond, const std::share
 
     const std::wstring key = platform::ToLower(url);
     if (auto it = urls.find(key); it != urls.end()) {
-        PatchFileRecord& record = *it->second;
+        PatchUrlEntry& known = it->second;
+        PatchFileRecord& record = *known.record;
         if (!cond.os.empty()) {
-            AppendName(record.OSName, os);
+            AppendName(record.OSName, known.osNames, os);
             record.Category |= kCategoryOs;
         }
         if (!cond.office.empty()) {
-            AppendName(record.OffiName, office);
+            AppendName(record.OffiName, known.officeNames, office);
             record.Category |= kCategoryOffice;
         }
         return;
@@ -94,19 +102,47 @@ void AddEntry(const TiXmlElement* entry, const Condition& cond, const std::share
     record->Size = sizeText ? std::strtoll(sizeText, nullptr, 10) : 0;
     record->FileName = FileNameFromUrl(url);
     record->KB = kb;
-    urls.emplace(key, record.get());
+    PatchUrlEntry& known = urls[key];
+    known.record = record.get();
+    if (!record->OSName.empty()) known.osNames.insert(record->OSName);
+    if (!record->OffiName.empty()) known.officeNames.insert(record->OffiName);
     output.push_back(std::move(record));
 }
 
 }  // namespace
 
-bool NuvPatchLibraryLogic::ReadCatalogue(const std::wstring& path, PatchFileList& output, PatchUrlMap& urls) {
-    BkDatLibContent content;
-    if (!BkDatLibContent::Load(path, content)) return false;
-    TiXmlDocument doc;
+namespace library {
+
+namespace {
+
+bool ParseBody(const BkDatLibContent& content, const std::wstring& name, TiXmlDocument& doc) {
+    if (!XmlDepthWithin(std::string_view(content.Body() ? content.Body() : "", content.Length()), kMaxCatalogueDepth)) {
+        NUV_LOG("NuvPatchLibraryLogic::ReadCatalogue", __LINE__, "Catalogue nested deeper than %d levels: %s",
+                static_cast<int>(kMaxCatalogueDepth), platform::WideToAnsi(name).c_str());
+        return false;
+    }
     // Legacy encoding keeps the ANSI bytes of the text as they are.
     doc.Parse(content.Body(), nullptr, TIXML_ENCODING_LEGACY);
-    if (doc.Error()) return false;
+    return !doc.Error();
+}
+
+}  // namespace
+
+bool ParseCatalogueFile(const std::wstring& path, TiXmlDocument& doc) {
+    BkDatLibContent content;
+    return BkDatLibContent::Load(path, content) && ParseBody(content, path, doc);
+}
+
+bool ParseCatalogueData(std::string_view file, const std::wstring& name, TiXmlDocument& doc) {
+    BkDatLibContent content;
+    return BkDatLibContent::Decode(file, content) && ParseBody(content, name, doc);
+}
+
+}  // namespace library
+
+bool NuvPatchLibraryLogic::ReadCatalogue(const std::wstring& path, PatchFileList& output, PatchUrlMap& urls) {
+    TiXmlDocument doc;
+    if (!library::ParseCatalogueFile(path, doc)) return false;
 
     const TiXmlElement* updates = Child(doc.RootElement(), "Updates");
     if (!updates) return true;

@@ -46,7 +46,7 @@ bool NuvPatchLibraryLogic::GetCenterPath(std::string& path) {
         return true;
     }
     // A value of another type reads as empty but counts as read.
-    if (key->QueryDword(center::kPathValue)) return true;
+    if (key->HasValue(center::kPathValue)) return true;
     NUV_LOG("NuvPatchLibraryLogic::GetCenterPath", __LINE__,
             "Reg query value HKLM\\SOFTWARE\\Veltra\\Hubcon\\Path err, %s", ErrorDescription(ENOENT).c_str());
     return false;
@@ -91,8 +91,14 @@ int NuvPatchLibraryLogic::GetDownUrlsFromSCDB(std::vector<std::wstring>& urls) {
     const auto settings = ReadCenterDbSettings(NuvGlobalConfig::Instance().ConfigIniPath());
     const std::string password = GetMysqlPassword(settings.defaultPassword);
     MysqlConnection connection(settings.host, center::kDbName, center::kDbUser, password, settings.port);
+    connection.SetCaFile(settings.caFile);
     if (!connection.Open()) {
-        NUV_LOG("NuvPatchLibraryLogic::GetDownUrlsFromSCDB", __LINE__, "Mysql access denied err.");
+        // Only a refused login is "access denied"; a server that is down or unreachable
+        // says so with the client's own words.
+        if (connection.LastError().rfind("Access denied", 0) == 0)
+            NUV_LOG("NuvPatchLibraryLogic::GetDownUrlsFromSCDB", __LINE__, "Mysql access denied err.");
+        else
+            NUV_LOG("NuvPatchLibraryLogic::GetDownUrlsFromSCDB", __LINE__, "Mysql connect err: %s", connection.LastError().c_str());
         return 5;
     }
     MysqlRecordset records;

@@ -18,5 +18,6 @@ CenterDbSettings ReadCenterDbSettings(const std::wstring& configIniPath) {
     const std::wstring stored = platform::GetProfileString(L"Center", L"MysqlPassword", L"", 1024, configIniPath);
     auto password = platform::UnprotectUserData(platform::WideToUtf8(stored));
     s.defaultPassword = !stored.empty() && password ? *password : PATCHDESK_CENTER_DB_PASSWORD;
+    s.caFile = platform::WideToUtf8(platform::GetProfileString(L"Center", L"MysqlCAFile", L"", 4096, configIniPath));
     return s;
 }

@@ -3,12 +3,15 @@
 // configuration names none. Each is a setting in Config.INI [Center] ("MysqlHost",
 // "MysqlPort", "MysqlPassword"); the defaults are the center's shipped values. The
 // password may be stored in the protected form of the user data protection.
+// "MysqlCAFile" names the certificate authorities (PEM) of the server's TLS certificate:
+// set, the connection requires TLS and checks the certificate.
 #include <string>
 
 struct CenterDbSettings {
     std::string host;
     unsigned port = 0;
     std::string defaultPassword;
+    std::string caFile;
 };
 
 CenterDbSettings ReadCenterDbSettings(const std::wstring& configIniPath);

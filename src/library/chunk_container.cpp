@@ -79,15 +79,20 @@ bool DecodeChunkContainer(std::string_view file, std::string& out) {
     return true;
 }
 
+bool DecodeIndexText(std::string_view file, std::string& text) {
+    text.clear();
+    if (!DecodeChunkContainer(file, text)) {
+        text.clear();
+        return false;
+    }
+    text.push_back('\0');
+    return true;
+}
+
 bool DecodeIndexContainerFile(const std::wstring& containerPath, const std::wstring& textPath) {
     std::string text;
     auto file = platform::ReadWholeFile(containerPath);
-    bool ok = file && DecodeChunkContainer(*file, text);
-    if (ok) {
-        text.push_back('\0');
-    } else {
-        text.clear();
-    }
+    const bool ok = file && DecodeIndexText(*file, text);
     platform::WriteWholeFile(textPath, text);
     return ok;
 }

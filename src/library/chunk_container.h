@@ -26,6 +26,10 @@ void ApplyKeyWord(std::string& bytes, uint32_t key);
 // not unpacking to exactly its stated length; `out` is then unspecified.
 bool DecodeChunkContainer(std::string_view file, std::string& out);
 
+// The text file's content for a container: the unpacked text followed by one zero byte,
+// or empty when decoding fails (then false).
+bool DecodeIndexText(std::string_view file, std::string& text);
+
 // Decodes the container file into the text file: the unpacked text followed by one zero
 // byte, or an empty text file when decoding fails. False when decoding failed.
 bool DecodeIndexContainerFile(const std::wstring& containerPath, const std::wstring& textPath);

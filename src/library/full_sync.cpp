@@ -50,13 +50,15 @@ int NuvPatchLibraryLogic::SynchronFullPatch() {
     const std::wstring& db = NuvGlobalConfig::Instance().LocalDbPath();
     NUV_LOG(kTag, 64, "Acquiring local library.");
     Raise(kSynReadingLocal);
-    PatchFileList& patches = patchdb::GetPatchList();
+    PatchFileList& patches = patchdb::PatchList();
+    if (patches.empty() && patchdb::GetPatchListFromLocalDB(db) != patchdb::kResultOk) NoteFailure(SyncFailure::Database);
     NUV_LOG(kTag, 67, "Get %d local patch(s).", static_cast<int>(patches.size()));
 
     Raise(kSynReadingConfig);
     std::vector<std::wstring> names, paths;
     if (!GetSourceConfig(names, paths)) {
         NUV_LOG(kTag, 74, "GetSourceConfig error!");
+        NoteFailure(SyncFailure::LibraryFiles);
         return 2;
     }
     Raise(kSynUpdatingFiles);
@@ -64,26 +66,62 @@ int NuvPatchLibraryLogic::SynchronFullPatch() {
 
     PatchFileList fresh;
     PatchUrlMap urlMap;
+    bool unreadable = false;
     progress_.current = 0;
     progress_.total = static_cast<int32_t>(paths.size());
     for (const auto& path : paths) {
         ++progress_.current;
         Raise(kSynReadingDataFile);
-        if (platform::PathExists(path)) ReadCatalogue(path, fresh, urlMap);
+        if (platform::PathExists(path) && !ReadCatalogue(path, fresh, urlMap)) {
+            NUV_LOG(kTag, __LINE__, "Data file %s cannot be read; the catalogue stays as it is.",
+                    platform::WideToAnsi(path).c_str());
+            unreadable = true;
+        }
     }
     Raise(kSynComparing);
+    // The records of a data file that exists but does not read are unknown, not gone.
+    if (unreadable) {
+        NoteFailure(SyncFailure::LibraryFiles);
+        return 0;
+    }
+
+    // A run stopped after installing new data files left its merge to this one.
+    bool pending = false;
+    patchdb::GetPendingMerge(db, pending);
+    if (pending && !dataFileUpdated_) NUV_LOG(kTag, __LINE__, "Finishing the merge of data files installed earlier.");
 
     // A library that shrank to 60 % or less is taken for a broken one; one of equal size
     // is taken for unchanged unless a data file was replaced in this process.
     const size_t n = fresh.size(), o = patches.size();
-    if (n == o && !dataFileUpdated_) {
+    if (n == o && !dataFileUpdated_ && !pending) {
         NUV_LOG(kTag, 102, "the size of new PatchList is equal to old.");
         return 0;
     }
     if (n != o && n <= static_cast<size_t>(static_cast<double>(o) * 0.6)) {
         NUV_LOG(kTag, 107, "the size of new PatchList is exception.");
+        NoteFailure(SyncFailure::LibraryFiles);
         return 0;
     }
+    if (MergeCatalogue(patches, fresh) != patchdb::kResultOk) {
+        // The next run merges again, also when the sizes then look unchanged.
+        if (!pending) patchdb::SetPendingMerge(db, true);
+        NoteFailure(SyncFailure::Merge);
+    } else if (pending && patchdb::SetPendingMerge(db, false) != patchdb::kResultOk) {
+        NoteFailure(SyncFailure::Merge);
+    } else {
+        NuvGlobalConfig::Instance().WriteSynDate();
+    }
+    return 0;
+}
+
+// Steps 8 to 14 of the merge; the first database failure, or 0. A failure does not stop
+// the merge: memory follows the library and the database catches up on a later run.
+int NuvPatchLibraryLogic::MergeCatalogue(PatchFileList& patches, PatchFileList& fresh) {
+    const std::wstring& db = NuvGlobalConfig::Instance().LocalDbPath();
+    int result = patchdb::kResultOk;
+    auto note = [&result](int r) {
+        if (result == patchdb::kResultOk) result = r;
+    };
 
     // Expiry: records whose URL the library no longer lists, compared without regard to case.
     const auto freshUrls = LowerUrls(fresh);
@@ -93,7 +131,7 @@ int NuvPatchLibraryLogic::SynchronFullPatch() {
     std::move(keep, patches.end(), std::back_inserter(expired));
     patches.erase(keep, patches.end());
     NUV_LOG(kTag, 131, "expiredPatchList.size() = %d", static_cast<int>(expired.size()));
-    patchdb::DelPatchFromDB(db, std::move(expired));
+    note(patchdb::DelPatchFromDB(db, std::move(expired)));
 
     // Difference: new records whose URL the catalogue does not have yet.
     const auto oldUrls = LowerUrls(patches);
@@ -115,9 +153,8 @@ int NuvPatchLibraryLogic::SynchronFullPatch() {
     }
     NUV_LOG(kTag, 175, "diffPatchList.size() = %d", static_cast<int>(diff.size()));
 
-    patchdb::AddNewPath2DB(db, diff, Progress());
+    note(patchdb::AddNewPath2DB(db, diff, Progress()));
     for (auto& r : diff) patches.push_back(std::move(r));
-    patchdb::RemoveUnknownUrl(db, resolved, Progress());
-    NuvGlobalConfig::Instance().WriteSynDate();
-    return 0;
+    note(patchdb::RemoveUnknownUrl(db, resolved, Progress()));
+    return result;
 }

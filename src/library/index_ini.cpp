@@ -16,6 +16,8 @@ std::wstring_view TrimSpaces(std::wstring_view s) {
 
 bool ParseIndexIni(std::string_view ansiText, IndexIni& out) {
     out.clear();
+    // The text ends at a zero byte, as the profile functions read it.
+    ansiText = ansiText.substr(0, ansiText.find('\0'));
     if (ansiText.size() <= 2) return false;
     std::wstring text = platform::AnsiToWide(ansiText);
     for (wchar_t& c : text) {

@@ -1,18 +1,24 @@
 // Brings the library data files up to date from the update server: the index container,
 // the version's compressed file list, then every data file whose checksum changed.
 // Best effort: whatever fails leaves the files of earlier runs in place.
-#include <sys/stat.h>
-
+//
+// Another local user may be able to write into the program's folder. Every file of this
+// step is reached through an open folder, never through a link planted on the way or in
+// the file's place (platform/folder.h).
 #include <algorithm>
 
 #include "download/safe_name.h"
 #include "download/v_http_download.h"
+#include "library/catalogue_document.h"
 #include "library/chunk_container.h"
 #include "library/file_crc.h"
 #include "library/index_ini.h"
 #include "library/nuv_patch_library_logic.h"
 #include "library/zlib_inflate.h"
+#include "patchdb/patch_queries.h"
+#include "platform/debug.h"
 #include "platform/files.h"
+#include "platform/folder.h"
 #include "platform/ini.h"
 #include "platform/text.h"
 #include "shell/log_writer.h"
@@ -21,6 +27,7 @@
 namespace {
 
 constexpr char kTag[] = "NuvPatchLibraryLogic::UpdateLibraryFiles";
+constexpr wchar_t kDataFolder[] = L"PatchData/";
 
 std::wstring Value(const library::IndexIniSection& section, const wchar_t* key) {
     auto it = section.find(key);
@@ -35,82 +42,180 @@ bool Acceptable(const std::wstring& name, bool plainName) {
     return false;
 }
 
-// Copies the inflated data file over the installed one; the installed file is replaced
-// whole, so a reader never sees half of it.
-void Install(const std::wstring& from, const std::wstring& to) {
-    platform::MakeSureDirectoryPathExists(to);
-    chmod(platform::PathToNative(to).c_str(), 0644);
-    if (auto bytes = platform::ReadWholeFile(from)) platform::WriteWholeFile(to, *bytes);
+// The folder of `relative` below ModuleDir, made as needed, and the file's own name; the
+// folder is not open when a link stands anywhere on the way.
+platform::Folder FolderOf(const std::wstring& relative, std::wstring& name) {
+    const size_t slash = relative.rfind(L'/');
+    name = slash == std::wstring::npos ? relative : relative.substr(slash + 1);
+    const std::wstring sub = slash == std::wstring::npos ? std::wstring() : relative.substr(0, slash + 1);
+    platform::Folder folder = platform::Folder::OpenBelow(NuvGlobalConfig::Instance().ModuleDir(), sub, true);
+    if (!folder.IsOpen())
+        NUV_LOG(kTag, __LINE__, "Refused the folder %s: missing, or a link",
+                platform::WideToAnsi(NuvGlobalConfig::Instance().ModuleDir() + sub).c_str());
+    return folder;
+}
+
+// The path by which the downloader reaches `name` inside the open folder: the folder is
+// the one already opened, whatever its path leads to by now.
+std::string PathInside(const platform::Folder& folder, const std::wstring& name) {
+    return "/proc/self/fd/" + std::to_string(folder.Fd()) + "/" + platform::WideToAnsi(name);
 }
 
 }  // namespace
 
-int NuvPatchLibraryLogic::DownLoadFile(const std::wstring& localPath, const std::wstring& url) {
+// A new data file (`source` names it for the log; `installed` is relative to ModuleDir)
+// replaces the installed one only when its catalogue reads: one that does
+// not decode or parse would be read as empty and take its records with it. Before the
+// first file of a run is replaced, the database learns that a merge is due.
+bool NuvPatchLibraryLogic::InstallDataFile(const std::string& dataFile, const std::wstring& source,
+                                           const std::wstring& installed) {
+    TiXmlDocument doc;
+    if (!library::ParseCatalogueData(dataFile, source, doc)) {
+        NUV_LOG(kTag, __LINE__, "Data file %s does not read as a catalogue; the installed one stays",
+                platform::WideToAnsi(source).c_str());
+        return false;
+    }
+    doc.Clear();
+    if (!pendingMergeRecorded_) {
+        // Without a database there is nothing to fall behind: the next run fills a new one.
+        const int recorded = patchdb::SetPendingMerge(NuvGlobalConfig::Instance().LocalDbPath(), true);
+        if (recorded != patchdb::kResultOk && recorded != patchdb::kResultFileNotFound) {
+            // Installed without the record, a file would look current to the next run
+            // while its catalogue never reached the database.
+            NUV_LOG(kTag, __LINE__, "Cannot record the pending merge; the installed data files stay");
+            NoteFailure(SyncFailure::Database);
+            return false;
+        }
+        pendingMergeRecorded_ = true;
+    }
+    // Replaced whole through a new file, so a reader never sees half of it and a link in
+    // its place is replaced itself; the new file is writable by its owner.
+    std::wstring name;
+    platform::Folder to = FolderOf(installed, name);
+    if (!to.IsOpen() || !to.WriteFile(name, dataFile, 0644)) {
+        NUV_LOG(kTag, __LINE__, "Cannot install %s", platform::WideToAnsi(installed).c_str());
+        return false;
+    }
+    return true;
+}
+
+int NuvPatchLibraryLogic::DownLoadFile(const std::wstring& localPath, const std::wstring& url, int64_t maxBytes) {
     const std::string path = platform::WideToAnsi(localPath);
     std::string address = platform::WideToAnsi(url);
     NUV_LOG("NuvPatchLibraryLogic::DownLoadFile", 746, "Downloading index or data files");
     NUV_LOG("NuvPatchLibraryLogic::DownLoadFile", 747, "%s", address.c_str());
-    platform::MakeSureDirectoryPathExists(localPath);
+    // The library's files all lie below the program's folder.
+    const std::wstring& moduleDir = NuvGlobalConfig::Instance().ModuleDir();
+    if (localPath.compare(0, moduleDir.size(), moduleDir) != 0) return 0;
+    std::wstring name;
+    platform::Folder folder = FolderOf(localPath.substr(moduleDir.size()), name);
+    // Whatever has the name goes first: a link there is removed, not written through.
+    if (!folder.IsOpen() || !folder.Remove(name)) return 0;
 
     std::lock_guard<std::mutex> guard(downloadLock_);
-    VHttpDownload downloader;  // no callback, no proxy
+    VHttpDownload downloader;  // no callback
+    // The configured proxy: where it is the only way out, the probe would pass through it
+    // and the files fail without it.
+    ApplyNetOptions(netOptions_.Current(), downloader);
+    downloader.attempts = 1;
     downloader.timeout = 10;
+    downloader.maxSeconds = limits_.fileSeconds;
+    downloader.maxBytes = maxBytes > 0 ? maxBytes : limits_.dataBytes;
     downloader.plainHeaders = false;  // "Connection: close"
-    int result = downloader.Download(path, address);
+    int result = downloader.Download(PathInside(folder, name), address);
     downloader.plainHeaders = true;
     return result;
 }
 
 bool NuvPatchLibraryLogic::UpdateLibraryFiles(const std::vector<std::wstring>& names) {
     const auto& config = NuvGlobalConfig::Instance();
-    const std::wstring dataDir = config.PatchDataDir();
     if (baseUrl_.empty()) ReadBaseUrl();
+    pendingMergeRecorded_ = false;
+    auto fail = [this] {
+        NoteFailure(SyncFailure::LibraryFiles);
+        return false;
+    };
 
-    const std::wstring indexDat = dataDir + L"indexfenu.dat", indexTxt = dataDir + L"indexfenu.txt";
-    if (DownLoadFile(indexDat, baseUrl_ + L"indexfenu.dat") != 1) return false;
-    library::DecodeIndexContainerFile(indexDat, indexTxt);
-    platform::DeleteFile(indexDat);
+    // The index container, decoded into the text that names the version's file list.
+    std::wstring name;
+    platform::Folder data = FolderOf(std::wstring(kDataFolder) + L"indexfenu.dat", name);
+    const std::wstring indexDat = config.ModuleDir() + kDataFolder + L"indexfenu.dat";
+    if (DownLoadFile(indexDat, baseUrl_ + L"indexfenu.dat", limits_.indexBytes) != 1 || !data.IsOpen()) return fail();
+    std::string indexText;
+    auto container = data.ReadFile(L"indexfenu.dat");
+    const bool decoded = container && library::DecodeIndexText(*container, indexText);
+    data.WriteFile(L"indexfenu.txt", indexText);
+    data.Remove(L"indexfenu.dat");
+    if (!decoded) NoteFailure(SyncFailure::LibraryFiles);
 
+    const std::wstring indexTxt = config.ModuleDir() + kDataFolder + L"indexfenu.txt";
     const std::wstring m0 = platform::GetProfileString(L"info", L"m0", L"", 260, indexTxt);
     const std::wstring p0 = platform::GetProfileString(L"info", L"p0", L"", 260, indexTxt);
-    if (!Acceptable(m0, true) || (!p0.empty() && !Acceptable(p0, false))) return false;
-    const std::wstring listFile = dataDir + p0 + m0;
-    const std::wstring listTxt = dataDir + p0 + L"index.txt";
-    if (DownLoadFile(listFile, baseUrl_ + p0 + m0) != 1) return false;
-    library::InflateFile(listFile, listTxt);
-    platform::DeleteFile(listFile);
+    if (!Acceptable(m0, true) || (!p0.empty() && !Acceptable(p0, false))) return fail();
+
+    // The file list. A list that does not inflate leaves the one of an earlier run.
+    platform::Folder listFolder = FolderOf(kDataFolder + p0 + m0, name);
+    if (DownLoadFile(config.ModuleDir() + kDataFolder + p0 + m0, baseUrl_ + p0 + m0, limits_.indexBytes) != 1 ||
+        !listFolder.IsOpen())
+        return fail();
+    std::string listText;
+    auto compressedList = listFolder.ReadFile(m0);
+    if (compressedList && library::InflateLogged(*compressedList, listText, config.ModuleDir() + kDataFolder + p0 + m0))
+        listFolder.WriteFile(L"index.txt", listText);
+    else
+        NoteFailure(SyncFailure::LibraryFiles);
+    listFolder.Remove(m0);
 
     // Sections come out in ascending order of their lower-cased names.
     library::IndexIni list;
-    if (library::ReadIndexIni(listTxt, list)) {
-        for (const auto& [name, section] : list) {
-            LibraryIndexEntry entry{Value(section, L"fn"), Value(section, L"c"), Value(section, L"sfn"),
-                                    L"fenu/" + Value(section, L"rp")};
+    auto storedList = listFolder.ReadFile(L"index.txt");
+    if (!storedList || !library::ParseIndexIni(*storedList, list)) {
+        NoteFailure(SyncFailure::LibraryFiles);
+    } else {
+        for (const auto& [section, values] : list) {
+            LibraryIndexEntry entry{Value(values, L"fn"), Value(values, L"c"), Value(values, L"sfn"),
+                                    L"fenu/" + Value(values, L"rp")};
             if (!entry.FN.empty() && !entry.C.empty() && !entry.SFN.empty()) indexEntries_.push_back(entry);
         }
     }
 
-    for (const auto& name : names) {
+    for (const auto& wanted : names) {
         // The earliest entry of that name, also among those of earlier runs.
         auto found = std::find_if(indexEntries_.begin(), indexEntries_.end(),
-                                  [&name](const LibraryIndexEntry& e) { return platform::EqualsNoCase(e.FN, name); });
+                                  [&wanted](const LibraryIndexEntry& e) { return platform::EqualsNoCase(e.FN, wanted); });
         if (found == indexEntries_.end()) continue;
         const LibraryIndexEntry& e = *found;
-        if (!Acceptable(e.FN, false) || !Acceptable(e.SFN, true) || !Acceptable(e.RP, false)) continue;
+        if (!Acceptable(e.FN, false) || !Acceptable(e.SFN, true) || !Acceptable(e.RP, false)) {
+            NoteFailure(SyncFailure::LibraryFiles);
+            continue;
+        }
         // Installed under the name the program reads it by: the list's and the index's
-        // spellings match without regard to case, and this file system minds case.
-        const std::wstring installed = config.ModuleDir() + name;
-        auto crc = library::FileCrc32(installed);
+        // spellings match without regard to case, and this file system minds case. An
+        // installed file that is a link is replaced, whatever it points at.
+        const std::wstring installed = config.ModuleDir() + wanted;
+        std::wstring installedName;
+        platform::Folder installedFolder = FolderOf(wanted, installedName);
+        auto crc = installedFolder.IsOpen() && installedFolder.IsRegularFile(installedName)
+                       ? library::FileCrc32(installed) : std::nullopt;
         if (crc && std::to_wstring(*crc) == e.C) continue;
 
         dataFileUpdated_ = true;
-        const std::wstring compressed = dataDir + L"fenu/" + e.SFN;
-        if (DownLoadFile(compressed, baseUrl_ + e.RP + e.SFN) != 1) continue;
-        const std::wstring inflated = dataDir + L"fenu/" + e.FN;
-        platform::MakeSureDirectoryPathExists(inflated);
-        bool ok = library::InflateFile(compressed, inflated);
-        platform::DeleteFile(compressed);
-        if (ok) Install(inflated, installed);
+        const std::wstring fenu = std::wstring(kDataFolder) + L"fenu/";
+        platform::Folder fenuFolder = FolderOf(fenu + e.SFN, name);
+        if (DownLoadFile(config.ModuleDir() + fenu + e.SFN, baseUrl_ + e.RP + e.SFN) != 1 || !fenuFolder.IsOpen()) {
+            NoteFailure(SyncFailure::LibraryFiles);
+            continue;
+        }
+        auto compressed = fenuFolder.ReadFile(e.SFN);
+        fenuFolder.Remove(e.SFN);
+        std::string inflated;
+        std::wstring inflatedName;
+        platform::Folder inflatedFolder = FolderOf(fenu + e.FN, inflatedName);
+        const bool ok = compressed && library::InflateLogged(*compressed, inflated, config.ModuleDir() + fenu + e.SFN) &&
+                        inflatedFolder.IsOpen() && inflatedFolder.WriteFile(inflatedName, inflated);
+        if (!ok || !InstallDataFile(inflated, config.ModuleDir() + fenu + e.FN, wanted))
+            NoteFailure(SyncFailure::LibraryFiles);
     }
+    platform::KillPoint("library-files-installed");
     return true;
 }

@@ -38,6 +38,11 @@ public:
     MysqlConnection(const MysqlConnection&) = delete;
     MysqlConnection& operator=(const MysqlConnection&) = delete;
 
+    // Certificate authorities (a PEM file) that the server's certificate must chain to;
+    // with one set, the connection requires TLS. Without, TLS is used when the server
+    // offers it.
+    void SetCaFile(std::string caFile) { caFile_ = std::move(caFile); }
+
     bool Open();
     bool IsConnected();
     bool Execute(MysqlRecordset& recordset, const std::string& sql);
@@ -46,7 +51,7 @@ public:
 private:
     void Close();
     MYSQL* handle_ = nullptr;
-    std::string error_, host_, database_, user_, password_;
+    std::string error_, host_, database_, user_, password_, caFile_;
     unsigned port_ = 3306;
     std::string lastError_;
 };

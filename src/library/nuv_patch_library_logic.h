@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "download/net_options.h"
@@ -16,8 +17,13 @@
 class INuvPatchUpdateCallback;
 class VHttpDownload;
 
-// Lower-cased download URL → the record of that URL, shared by every data file of a run.
-using PatchUrlMap = std::unordered_map<std::wstring, PatchFileRecord*>;
+// The record of one download URL, with the system and Office names already merged into it.
+struct PatchUrlEntry {
+    PatchFileRecord* record = nullptr;
+    std::unordered_set<std::wstring> osNames, officeNames;
+};
+// Lower-cased download URL → its record, shared by every data file of a run.
+using PatchUrlMap = std::unordered_map<std::wstring, PatchUrlEntry>;
 
 // Synchronization statuses reported through slot 2 of the update callback.
 enum SynchronStatus : int {
@@ -40,6 +46,25 @@ enum SynchronStatus : int {
     kSynComparing = 22,
     kSynUnknownResolved = 23,
     kSynFullDone = 24,
+};
+
+// The step at which a synchronization run fell short of a current catalogue. The window
+// goes on either way; the command line turns it into its exit status.
+enum class SyncFailure {
+    None,          // the catalogue is current (brought up to date, or it already was)
+    Database,      // the local database cannot be created, read or written
+    Network,       // the update server did not answer the probe
+    LibraryFiles,  // an index or data file could not be fetched, unpacked or read
+    Merge,         // the catalogue could not be written into the database
+};
+
+// Bounds of the library's own transfers: small files, from a server that may drip or send
+// without end. The 300-second idle rule of patch files does not suit them.
+struct LibraryTransferLimits {
+    int probeSeconds = 60;
+    int fileSeconds = 1800;
+    int64_t indexBytes = int64_t{16} << 20;  // the probe, the index container and the file list
+    int64_t dataBytes = int64_t{256} << 20;  // a compressed data file
 };
 
 // One data file of the library's file list.
@@ -79,11 +104,15 @@ public:
     // Adds the records of one library data file; true when it loaded and parsed.
     bool ReadCatalogue(const std::wstring& path, PatchFileList& output, PatchUrlMap& urls);
 
-    // Library index and data files.
-    int DownLoadFile(const std::wstring& localPath, const std::wstring& url);
+    // Library index and data files; maxBytes 0 stands for the data file limit.
+    int DownLoadFile(const std::wstring& localPath, const std::wstring& url, int64_t maxBytes = 0);
     bool UpdateLibraryFiles(const std::vector<std::wstring>& names);
     bool DataFileUpdated() const { return dataFileUpdated_; }
     const std::vector<LibraryIndexEntry>& IndexEntries() const { return indexEntries_; }
+
+    // Where the last MainSynchron fell short; None after a complete run.
+    SyncFailure LastSyncFailure() const { return failure_; }
+    void SetTransferLimits(const LibraryTransferLimits& limits) { limits_ = limits; }
 
 private:
     std::string GetMysqlPassword(const std::string& defaultPassword);
@@ -91,12 +120,21 @@ private:
     SyncProgress Progress();
     void ReadBaseUrl();
     std::wstring SafeLocalPath(const std::wstring& folder, const std::wstring& relative);
+    // Keeps the first failure of a run: later steps often fail because of it.
+    void NoteFailure(SyncFailure failure) {
+        if (failure_ == SyncFailure::None) failure_ = failure;
+    }
+    bool InstallDataFile(const std::string& dataFile, const std::wstring& source, const std::wstring& installed);
+    int MergeCatalogue(PatchFileList& patches, PatchFileList& fresh);
 
     INuvPatchUpdateCallback* callback_ = nullptr;
     SyncProgressBlock progress_;
     std::wstring baseUrl_;
     std::vector<LibraryIndexEntry> indexEntries_;  // never emptied: later runs append
     std::atomic<bool> dataFileUpdated_{false};
+    bool pendingMergeRecorded_ = false;  // in this run
+    SyncFailure failure_ = SyncFailure::None;
+    LibraryTransferLimits limits_;
     std::mutex downloadLock_;  // serialises index and data file downloads
     std::unique_ptr<VHttpDownload> prober_;
     NuvNetOptionsSlot netOptions_;

@@ -37,8 +37,10 @@ void NuvPatchLibraryLogic::RegisterNetOptionsReceiver() {
 
 int NuvPatchLibraryLogic::MainSynchron() {
     constexpr char kTag[] = "NuvPatchLibraryLogic::MainSynchron";
+    failure_ = SyncFailure::None;
     Raise(kSynStart);
     if (NuvGlobalUpgrade::CheckDatabase() == 5) {
+        failure_ = SyncFailure::Database;
         Raise(kSynDatabaseFailed);
         return 5;
     }
@@ -66,6 +68,7 @@ int NuvPatchLibraryLogic::MainSynchron() {
         }
     } else {
         NUV_LOG(kTag, 1487, "network is unavailble.");
+        NoteFailure(SyncFailure::Network);
     }
     Raise(kSynEnd);
     NuvGlobalUpgrade::MinorUpgrade();
@@ -77,6 +80,8 @@ bool NuvPatchLibraryLogic::ProbeNetwork() {
     std::string url = platform::WideToAnsi(baseUrl_ + L"indexfenu.dat");
     netOptions_.ApplyPending(*prober_);
     prober_->timeout = 300;
+    prober_->maxSeconds = limits_.probeSeconds;
+    prober_->maxBytes = limits_.indexBytes;
     prober_->plainHeaders = false;  // "Connection: close"
     std::ostringstream scratch;
     int result = prober_->Download(url, scratch);

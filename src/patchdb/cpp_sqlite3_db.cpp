@@ -15,7 +15,8 @@ void CppSQLite3DB::CheckDb() const {
 void CppSQLite3DB::Open(const std::string& utf8Path) {
     Close();
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(utf8Path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // A link in place of the database is refused: its writes would land in the target.
+    int rc = sqlite3_open_v2(utf8Path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc != SQLITE_OK) {
         CppSQLite3Exception error(rc, db ? sqlite3_errmsg(db) : "out of memory");
         sqlite3_close(db);  // a failed open still hands out a handle that must be closed

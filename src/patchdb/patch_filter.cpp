@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "patchdb/filter_criteria.h"
+#include "platform/text.h"
 
 namespace patchdb {
 namespace {
@@ -24,14 +25,12 @@ constexpr OsBit kOsBits[] = {
 
 bool Contains(const std::wstring& text, const wchar_t* part) { return text.find(part) != std::wstring::npos; }
 
-wchar_t FoldAscii(wchar_t c) { return c >= L'A' && c <= L'Z' ? c - L'A' + L'a' : c; }
-
-// Whether `text` contains `lowerKeyword`, ignoring the case of ASCII letters.
+// Whether `text` contains `lowerKeyword`, ignoring case (of every letter, not only ASCII).
 bool ContainsNoCase(std::wstring_view text, std::wstring_view lowerKeyword) {
     if (lowerKeyword.size() > text.size()) return false;
     for (size_t start = 0; start + lowerKeyword.size() <= text.size(); ++start) {
         size_t i = 0;
-        while (i < lowerKeyword.size() && FoldAscii(text[start + i]) == lowerKeyword[i]) ++i;
+        while (i < lowerKeyword.size() && platform::ToLowerFull(text[start + i]) == lowerKeyword[i]) ++i;
         if (i == lowerKeyword.size()) return true;
     }
     return false;
@@ -109,8 +108,7 @@ bool PassesFilter(const PatchFileRecord& record, const FilterCriteria& criteria)
     const bool office = record.Category & kCategoryOffice;
 
     if (!criteria.FilterKeyword.empty()) {
-        std::wstring keyword;
-        for (wchar_t c : criteria.FilterKeyword) keyword += FoldAscii(c);
+        const std::wstring keyword = platform::ToLowerFull(criteria.FilterKeyword);
         if (!ContainsNoCase(kb->KBID, keyword) && !ContainsNoCase(kb->Name, keyword)) return false;
     }
     if (criteria.FilterScope == kScopeRequestedOnly && !(record.Category & kCategoryRequested)) return false;

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace platform {
@@ -19,10 +20,29 @@ constexpr size_t kKeySize = 32, kNonceSize = 12, kTagSize = 16;
 // protected form unambiguous.
 const std::string kMagic = "PDK";
 
-std::string KeyPath() {
+thread_local std::string g_problem;
+
+std::nullopt_t Refuse(std::string problem) {
+    g_problem = std::move(problem);
+    return std::nullopt;
+}
+
+// The folder of the key: $XDG_CONFIG_HOME/patchdesk, or $HOME/.config/patchdesk. Without
+// either there is no place that belongs to the user alone, and no key.
+std::optional<std::string> KeyFolder() {
     const char* config = std::getenv("XDG_CONFIG_HOME");
-    std::string base = config && *config ? config : std::string(std::getenv("HOME") ? std::getenv("HOME") : "/tmp") + "/.config";
-    return base + "/patchdesk/userkey";
+    if (config && config[0] == '/') return std::string(config) + "/patchdesk";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return std::string(home) + "/.config/patchdesk";
+    return Refuse("no folder for the key that protects stored passwords: neither HOME nor XDG_CONFIG_HOME is set");
+}
+
+bool MakeFolders(const std::string& dir) {
+    for (size_t pos = 1; pos <= dir.size(); ++pos) {
+        if (pos < dir.size() && dir[pos] != '/') continue;
+        if (mkdir(dir.substr(0, pos).c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    return true;
 }
 
 bool ReadExact(int fd, unsigned char* out, size_t size) {
@@ -35,33 +55,57 @@ bool ReadExact(int fd, unsigned char* out, size_t size) {
     return true;
 }
 
-// The user's key, made on first use. Creation is exclusive so two processes starting
-// together agree on one key.
-std::optional<std::string> UserKey() {
-    const std::string path = KeyPath();
+// A new key under a temporary name, then linked to its name: link() fails when another
+// process made the key first, and then that key is used.
+void MakeKey(int dirFd) {
     unsigned char key[kKeySize];
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0 && errno == ENOENT) {
-        std::string dir = path.substr(0, path.rfind('/'));
-        mkdir(dir.substr(0, dir.rfind('/')).c_str(), 0700);
-        mkdir(dir.c_str(), 0700);
-        std::string temp = dir + "/userkey.XXXXXX";
-        int t = mkstemp(temp.data());
-        if (t < 0 || RAND_bytes(key, kKeySize) != 1 || write(t, key, kKeySize) != static_cast<ssize_t>(kKeySize)) {
-            if (t >= 0) { close(t); unlink(temp.c_str()); }
-            return std::nullopt;
-        }
-        fchmod(t, 0600);
-        close(t);
-        // link() fails when another process made the key first; then that key is used.
-        link(temp.c_str(), path.c_str());
-        unlink(temp.c_str());
-        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (RAND_bytes(key, kKeySize) != 1) return;
+    const std::string temp = "userkey." + std::to_string(getpid()) + ".new";
+    unlinkat(dirFd, temp.c_str(), 0);
+    int t = openat(dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (t < 0) return;
+    bool ok = fchmod(t, 0600) == 0 && write(t, key, kKeySize) == static_cast<ssize_t>(kKeySize);
+    ok = close(t) == 0 && ok;
+    if (ok) linkat(dirFd, temp.c_str(), dirFd, "userkey", 0);
+    unlinkat(dirFd, temp.c_str(), 0);
+}
+
+// The user's key. It is trusted only in a folder of the user's that nobody else can
+// write, owned by the user and readable by nobody else; anything else is refused with the
+// reason, never replaced: a new key would leave every stored password undecryptable.
+// `create` makes a missing key (to protect a value, not to read one).
+std::optional<std::string> UserKey(bool create) {
+    const auto folder = KeyFolder();
+    if (!folder) return std::nullopt;
+    if (create && !MakeFolders(*folder))
+        return Refuse("cannot make the key folder " + *folder + ": " + std::strerror(errno));
+    const uid_t me = geteuid();
+    int dirFd = open(folder->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dirFd < 0 && errno == ENOENT) return Refuse("there is no key for protected passwords (" + *folder + "/userkey); enter the password again");
+    if (dirFd < 0) return Refuse("the key folder " + *folder + " cannot be opened (a link?): " + std::strerror(errno));
+    struct stat st;
+    if (fstat(dirFd, &st) != 0 || st.st_uid != me || (st.st_mode & 022) != 0) {
+        close(dirFd);
+        return Refuse("the key folder " + *folder + " must belong to you and be writable by you alone (chmod 700)");
     }
-    if (fd < 0) return std::nullopt;
-    bool ok = ReadExact(fd, key, kKeySize);
+    int fd = openat(dirFd, "userkey", O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT && create) {
+        MakeKey(dirFd);
+        fd = openat(dirFd, "userkey", O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    }
+    const int openError = errno;
+    close(dirFd);
+    const std::string path = *folder + "/userkey";
+    if (fd < 0 && openError == ENOENT) return Refuse("there is no key for protected passwords (" + path + "); enter the password again");
+    if (fd < 0) return Refuse("the key " + path + " cannot be opened (a link?): " + std::strerror(openError));
+    unsigned char key[kKeySize];
+    bool sound = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == me && (st.st_mode & 077) == 0 &&
+                 st.st_size == static_cast<off_t>(kKeySize);
+    const bool read = sound && ReadExact(fd, key, kKeySize);
     close(fd);
-    if (!ok) return std::nullopt;
+    if (!sound) return Refuse("the key " + path + " must be a file of 32 bytes that belongs to you with mode 0600; it is left as it is");
+    if (!read) return Refuse("the key " + path + " cannot be read");
+    g_problem.clear();
     return std::string(reinterpret_cast<char*>(key), kKeySize);
 }
 
@@ -96,8 +140,10 @@ bool IsProtectedUserData(const std::string& stored) {
            static_cast<unsigned char>((*raw)[kMagic.size()]) == kVersion;
 }
 
+std::string UserKeyProblem() { return g_problem; }
+
 std::optional<std::string> ProtectUserData(const std::string& plain) {
-    auto key = UserKey();
+    auto key = UserKey(true);
     if (!key) return std::nullopt;
     std::string nonce(kNonceSize, '\0'), cipher(plain.size(), '\0'), tag(kTagSize, '\0');
     if (RAND_bytes(U(nonce), kNonceSize) != 1) return std::nullopt;
@@ -114,7 +160,7 @@ std::optional<std::string> ProtectUserData(const std::string& plain) {
 std::optional<std::string> UnprotectUserData(const std::string& stored) {
     if (!IsProtectedUserData(stored)) return stored;
     std::string raw = *Base64Decode(stored);
-    auto key = UserKey();
+    auto key = UserKey(false);
     if (!key) return std::nullopt;
     const size_t head = kMagic.size() + 1;
     std::string nonce = raw.substr(head, kNonceSize);
@@ -127,7 +173,7 @@ std::optional<std::string> UnprotectUserData(const std::string& stored) {
         EVP_DecryptUpdate(ctx.get(), U(plain), &len, U(cipher), static_cast<int>(cipher.size())) != 1 ||
         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, U(tag)) != 1 ||
         EVP_DecryptFinal_ex(ctx.get(), U(plain) + len, &fin) != 1)
-        return std::nullopt;
+        return Refuse("a protected password does not decrypt with this user's key (another user's, or damaged); enter it again");
     return plain;
 }
 

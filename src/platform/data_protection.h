@@ -1,7 +1,10 @@
 #pragma once
 // Protection of secrets stored for the current user (the proxy password): AES-256-GCM
-// under a random per-user key kept in $XDG_CONFIG_HOME/patchdesk/userkey (mode 0600,
-// made on first use). The stored text is Base64 of version, nonce, ciphertext and tag.
+// under a random per-user key kept in $XDG_CONFIG_HOME/patchdesk/userkey, by default
+// $HOME/.config/patchdesk/userkey (made on first protection). The key counts only as a
+// file of the user's with mode 0600 in a folder of the user's that nobody else can write;
+// otherwise protection and its reverse are refused, and the key is never replaced. The
+// stored text is Base64 of version, nonce, ciphertext and tag.
 #include <optional>
 #include <string>
 
@@ -14,6 +17,9 @@ std::optional<std::string> ProtectUserData(const std::string& plain);
 // plain value stored before protection existed and is returned as it is; a protected
 // value that does not decrypt (another user's key, damaged text) gives nullopt.
 std::optional<std::string> UnprotectUserData(const std::string& stored);
+
+// Why the latest protection or unprotection of this thread failed, for the user.
+std::string UserKeyProblem();
 
 // True when the text has the protected form (whether or not it decrypts here).
 bool IsProtectedUserData(const std::string& stored);

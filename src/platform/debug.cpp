@@ -1,8 +1,12 @@
 #include "platform/debug.h"
 
 #include <malloc.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/text.h"
@@ -15,5 +19,10 @@ void OutputDebugLine(std::wstring_view text) {
 }
 
 void TrimWorkingSet() { malloc_trim(0); }
+
+void KillPoint(const char* name) {
+    const char* at = std::getenv("PATCHDESK_TEST_KILL_AT");
+    if (at && std::strcmp(at, name) == 0) kill(getpid(), SIGKILL);
+}
 
 }  // namespace platform

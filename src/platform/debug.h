@@ -9,4 +9,9 @@ void OutputDebugLine(std::wstring_view text);
 // Gives freed heap memory back to the system.
 void TrimWorkingSet();
 
+// A point where tests stop the process as a power cut or kill -9 would: when the
+// environment variable PATCHDESK_TEST_KILL_AT names this point, the process kills itself
+// with SIGKILL. Does nothing otherwise.
+void KillPoint(const char* name);
+
 }  // namespace platform

@@ -2,12 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 
+#include "platform/folder.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -54,49 +56,28 @@ std::optional<uint64_t> FileSize(const std::wstring& path) {
 
 namespace {
 
-bool WriteAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
+// The folder of a path, resolved as usual, and the file's own name in it.
+struct InFolder {
+    Folder folder;
+    std::wstring name;
+};
+
+InFolder Split(const std::wstring& path) {
+    auto pos = path.rfind(L'/');
+    if (pos == std::wstring::npos) {
+        errno = EINVAL;
+        return {};
     }
-    return true;
+    return {Folder::Open(pos == 0 ? L"/" : path.substr(0, pos + 1)), path.substr(pos + 1)};
 }
 
 }  // namespace
 
 bool CopyFileNoOverwrite(const std::wstring& src, const std::wstring& dst) {
-    int in = open(PathToNative(src).c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
-    const std::string target = PathToNative(dst);
-    int out = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (out < 0) {
-        int saved = errno;
-        close(in);
-        errno = saved;
-        return false;
-    }
-    char buf[1 << 16];
-    bool ok = true;
-    for (;;) {
-        ssize_t n = read(in, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) { ok = false; break; }
-        if (n == 0) break;
-        if (!WriteAll(out, buf, static_cast<size_t>(n))) { ok = false; break; }
-    }
-    int saved = errno;
-    if (close(out) != 0 && ok) { ok = false; saved = errno; }
-    close(in);
-    if (!ok) {
-        unlink(target.c_str());
-        errno = saved;
-    }
-    return ok;
+    InFolder from = Split(src);
+    if (!from.folder.IsOpen()) return false;
+    InFolder to = Split(dst);
+    return to.folder.IsOpen() && to.folder.CopyFrom(from.folder, from.name, to.name);
 }
 
 bool MakeSureDirectoryPathExists(const std::wstring& path) {
@@ -115,25 +96,29 @@ bool MakeSureDirectoryPathExists(const std::wstring& path) {
 }
 
 bool DeleteFile(const std::wstring& path) {
-    const std::string p = PathToNative(path);
-    return unlink(p.c_str()) == 0 || errno == ENOENT;
+    InFolder at = Split(path);
+    return at.folder.IsOpen() ? at.folder.Remove(at.name) : errno == ENOENT;
 }
 
 bool MoveFileNoReplace(const std::wstring& src, const std::wstring& dst) {
-    const std::string to = PathToNative(dst);
-    // link + unlink gives "fail if the destination exists" atomically on one file system.
-    if (link(PathToNative(src).c_str(), to.c_str()) == 0) {
-        unlink(PathToNative(src).c_str());
-        return true;
-    }
-    if (errno == EEXIST) return false;
-    // Hard links are not available everywhere; fall back to a checked rename.
+    InFolder from = Split(src), to = Split(dst);
+    if (!from.folder.IsOpen() || !to.folder.IsOpen()) return false;
+    const std::string a = PathToNative(from.name), b = PathToNative(to.name);
+    if (renameat2(from.folder.Fd(), a.c_str(), to.folder.Fd(), b.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // File systems without RENAME_NOREPLACE: a hard link fails on an existing name just
+    // as atomically.
+    if (linkat(from.folder.Fd(), a.c_str(), to.folder.Fd(), b.c_str(), 0) != 0) return false;
+    unlinkat(from.folder.Fd(), a.c_str(), 0);
+    return true;
+}
+
+bool IsRegularFile(const std::wstring& path) { return RegularFileSize(path).has_value(); }
+
+std::optional<uint64_t> RegularFileSize(const std::wstring& path) {
     struct stat st;
-    if (lstat(to.c_str(), &st) == 0) {
-        errno = EEXIST;
-        return false;
-    }
-    return rename(PathToNative(src).c_str(), to.c_str()) == 0;
+    if (path.empty() || lstat(PathToNative(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return static_cast<uint64_t>(st.st_size);
 }
 
 std::optional<std::string> ReadWholeFile(const std::wstring& path) {
@@ -156,42 +141,47 @@ std::optional<std::string> ReadWholeFile(const std::wstring& path) {
 }
 
 bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
-    const std::string target = PathToNative(path);
-    std::string temp = target + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, bytes.data(), bytes.size());
+    InFolder at = Split(path);
+    if (!at.folder.IsOpen()) return false;
     // Keep the mode of the file being replaced; a new file gets the usual 0644.
     struct stat st;
-    fchmod(fd, stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
-    ok = close(fd) == 0 && ok;
-    if (ok) ok = rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) unlink(temp.c_str());
-    return ok;
+    const std::string name = PathToNative(at.name);
+    bool replacing = fstatat(at.folder.Fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+    return at.folder.WriteFile(at.name, bytes, replacing ? (st.st_mode & 07777) : 0644);
+}
+
+std::vector<FoundFile> ListFilesRecursive(const std::wstring& dir) {
+    std::vector<FoundFile> files;
+    std::vector<Folder> pending;
+    pending.push_back(Folder::Open(dir));
+    while (!pending.empty()) {
+        Folder folder = std::move(pending.back());
+        pending.pop_back();
+        if (!folder.IsOpen()) continue;
+        // fdopendir takes the descriptor over; the walk keeps its own.
+        int fd = dup(folder.Fd());
+        DIR* d = fd >= 0 ? fdopendir(fd) : nullptr;
+        if (!d) {
+            if (fd >= 0) close(fd);
+            continue;
+        }
+        while (dirent* e = readdir(d)) {
+            if (e->d_name[0] == '.') continue;
+            struct stat st;
+            // Links are never followed: a link to a folder ("a -> .") would make the walk endless.
+            if (fstatat(folder.Fd(), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            const std::wstring name = Utf8ToWide(e->d_name);
+            if (S_ISDIR(st.st_mode)) pending.push_back(folder.Sub(name, false));
+            else if (S_ISREG(st.st_mode)) files.push_back({name, static_cast<uint64_t>(st.st_size)});
+        }
+        closedir(d);
+    }
+    return files;
 }
 
 std::vector<std::wstring> ListFileNamesRecursive(const std::wstring& dir) {
     std::vector<std::wstring> names;
-    if (dir.empty()) return names;
-    std::vector<std::string> pending = {PathToNative(WithTrailingSlash(dir))};
-    while (!pending.empty()) {
-        std::string folder = std::move(pending.back());
-        pending.pop_back();
-        DIR* d = opendir(folder.c_str());
-        if (!d) continue;
-        while (dirent* e = readdir(d)) {
-            if (e->d_name[0] == '.') continue;
-            std::string full = folder + e->d_name;
-            struct stat st;
-            if (stat(full.c_str(), &st) != 0) continue;
-            if (S_ISDIR(st.st_mode)) {
-                pending.push_back(full + "/");
-            } else {
-                names.push_back(Utf8ToWide(e->d_name));
-            }
-        }
-        closedir(d);
-    }
+    for (auto& file : ListFilesRecursive(dir)) names.push_back(std::move(file.name));
     return names;
 }
 

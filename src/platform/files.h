@@ -23,13 +23,20 @@ bool IsDirectory(const std::wstring& path);
 // Existence as a file that can be opened for reading (how database files are tested).
 bool FileOpenable(const std::wstring& path);
 std::optional<uint64_t> FileSize(const std::wstring& path);
+// A regular file by lstat: a link counts as nothing, even when it points at a file. This
+// is what "the patch file exists" means, since another user may plant links in KB.
+bool IsRegularFile(const std::wstring& path);
+std::optional<uint64_t> RegularFileSize(const std::wstring& path);
 
-// Copies src to dst and fails when dst exists; a partial copy is removed.
-// On failure errno tells why (EEXIST for an existing destination).
+// The functions below that create, replace or remove files open the folder of the path
+// as usual and the file itself without following a link (see platform/folder.h).
+
+// Copies the regular file src to dst and fails when dst exists (also as a link); a
+// partial copy is removed. On failure errno tells why (EEXIST for an existing destination).
 bool CopyFileNoOverwrite(const std::wstring& src, const std::wstring& dst);
 // Creates every missing folder of the folder part of `path` (the text up to its last "/").
 bool MakeSureDirectoryPathExists(const std::wstring& path);
-// Removes a file; true when it is gone afterwards.
+// Removes a file (a link itself, not its target); true when it is gone afterwards.
 bool DeleteFile(const std::wstring& path);
 // Renames, replacing nothing: fails with EEXIST when dst exists.
 bool MoveFileNoReplace(const std::wstring& src, const std::wstring& dst);
@@ -39,8 +46,14 @@ std::optional<std::string> ReadWholeFile(const std::wstring& path);
 // Writes through a temporary file and a rename, so a reader never sees half a file.
 bool WriteWholeFile(const std::wstring& path, const std::string& bytes);
 
-// Names (without folders) of the files in `dir` and, recursively, in its sub-folders;
-// entries whose name begins with "." are skipped. A missing folder gives none.
+// The regular files in `dir` and, recursively, in its sub-folders, names without folders;
+// entries whose name begins with "." are skipped. Links are not followed, neither to
+// folders (a link loop would never end) nor to files. A missing folder gives none.
+struct FoundFile {
+    std::wstring name;
+    uint64_t size = 0;
+};
+std::vector<FoundFile> ListFilesRecursive(const std::wstring& dir);
 std::vector<std::wstring> ListFileNamesRecursive(const std::wstring& dir);
 
 // Appends "/" when the path does not end with one (an empty path stays empty).

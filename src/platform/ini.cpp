@@ -60,8 +60,26 @@ std::optional<size_t> FindKey(const TextLines& file, const SectionRange& range, 
     return std::nullopt;
 }
 
-std::optional<std::wstring> Lookup(const std::wstring& section, const std::wstring& key, const std::wstring& path) {
+// A zero character ends the text for readers, as it ends the profile functions' buffer:
+// files written with their C terminator keep it after the last line.
+void EndAtZero(TextLines& file) {
+    for (size_t i = 0; i < file.lines.size(); ++i) {
+        size_t zero = file.lines[i].text.find(L'\0');
+        if (zero == std::wstring::npos) continue;
+        file.lines[i].text.resize(zero);
+        file.lines.resize(i + 1);
+        return;
+    }
+}
+
+std::optional<TextLines> LoadForReading(const std::wstring& path) {
     auto file = LoadTextLines(path, TextEncoding::Ansi);
+    if (file) EndAtZero(*file);
+    return file;
+}
+
+std::optional<std::wstring> Lookup(const std::wstring& section, const std::wstring& key, const std::wstring& path) {
+    auto file = LoadForReading(path);
     if (!file) return std::nullopt;
     auto range = FindSection(*file, section);
     if (!range) return std::nullopt;
@@ -117,7 +135,7 @@ bool WriteProfileString(const std::wstring& section, const std::wstring& key,
 
 std::vector<std::wstring> GetProfileSectionNames(const std::wstring& path) {
     std::vector<std::wstring> names;
-    auto file = LoadTextLines(path, TextEncoding::Ansi);
+    auto file = LoadForReading(path);
     if (!file) return names;
     for (const auto& line : file->lines) {
         auto name = SectionOf(line.text);

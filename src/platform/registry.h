@@ -25,6 +25,8 @@ public:
     // maxBytes as the platform counts them (two bytes per character plus the terminator).
     std::optional<std::wstring> QueryString(const std::wstring& name, size_t maxBytes) const;
     std::optional<uint32_t> QueryDword(const std::wstring& name) const;
+    // True when the key holds a value of that name, whatever its type.
+    bool HasValue(const std::wstring& name) const { return QueryRaw(name).has_value(); }
 
     bool SetString(const std::wstring& name, const std::wstring& value) const;
     bool SetDword(const std::wstring& name, uint32_t value) const;

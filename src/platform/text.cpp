@@ -1,6 +1,8 @@
 #include "platform/text.h"
 
 #include <iconv.h>
+#include <locale.h>
+#include <wctype.h>
 
 #include <cerrno>
 #include <cstring>
@@ -144,6 +146,19 @@ std::string ToLower(std::string_view text) {
     std::string out(text);
     for (auto& c : out)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+wchar_t ToLowerFull(wchar_t c) {
+    if (c < 0x80) return c >= L'A' && c <= L'Z' ? c - L'A' + L'a' : c;
+    // The case tables of a UTF-8 locale, made once; C.UTF-8 is built into the C library.
+    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    return utf8 ? static_cast<wchar_t>(towlower_l(static_cast<wint_t>(c), utf8)) : c;
+}
+
+std::wstring ToLowerFull(std::wstring_view text) {
+    std::wstring out(text);
+    for (auto& c : out) c = ToLowerFull(c);
     return out;
 }
 

@@ -27,6 +27,10 @@ std::string WideToUtf16Le(std::wstring_view text);
 std::wstring ToLower(std::wstring_view text);
 std::string ToLower(std::string_view text);
 bool EqualsNoCase(std::wstring_view a, std::wstring_view b);
+// Full Unicode lower case, as the user's searches need: full-width Latin, Cyrillic, Greek
+// and the rest, whatever the process locale.
+wchar_t ToLowerFull(wchar_t c);
+std::wstring ToLowerFull(std::wstring_view text);
 
 // Trims spaces and tabs (and CR/LF) at both ends.
 std::wstring Trim(std::wstring_view text);

@@ -1,5 +1,6 @@
 #include "shell/log_writer.h"
 
+#include <fcntl.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <ctime>
 
 #include "platform/files.h"
+#include "platform/folder.h"
 
 LogWriter& LogWriter::Instance() {
     static LogWriter writer;
@@ -25,7 +27,7 @@ std::string LogWriter::EnabledSwitchName(int pid) {
 bool LogWriter::Start(const std::wstring& path) {
     path_ = path;
     // Rotation happens here only, once per run.
-    if (auto size = platform::FileSize(path); size && *size >= kRotateSize) {
+    if (auto size = platform::RegularFileSize(path); size && *size >= kRotateSize) {
         const std::wstring backup = path + L"0";
         platform::DeleteFile(backup);
         std::rename(platform::PathToNative(path).c_str(), platform::PathToNative(backup).c_str());
@@ -93,12 +95,13 @@ void LogWriter::Run() {
             if (batch.empty() && stop_) return;
         }
         if (batch.empty()) continue;
-        if (std::FILE* f = std::fopen(file.c_str(), "ab")) {
-            for (const auto& line : batch) {
-                std::fwrite(line.data(), 1, line.size(), f);
-                std::fwrite("\r\n", 1, 2, f);
-            }
-            std::fclose(f);
+        // Never through a link planted in place of the log: its lines would land in the target.
+        int fd = open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            std::string text;
+            for (const auto& line : batch) text += line + "\r\n";
+            platform::WriteAllTo(fd, text.data(), text.size());
+            close(fd);
         }
         // A file that cannot be opened loses this batch; the next one tries again.
         batch.clear();

@@ -3,6 +3,7 @@
 // whose patch addresses point at a second local server, and the mirror on a third.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "publisher.h"
 #include "support/process.h"
 #include "support/servers/http_server.h"
+#include "support/servers/programs.h"
 #include "support/temp_dir.h"
 
 using testsupport::ReadFile;
@@ -43,6 +45,7 @@ protected:
         });
         patches.routes().Get("/w/(kb[0-9]+)\\.msu", [](const httplib::Request& req, httplib::Response& res) {
             if (req.matches[1] == "kb2" || req.matches[1] == "kb5") res.status = 404;
+            else if (req.matches[1] == "kb6") res.set_content("", "application/octet-stream");
             else res.set_content(std::string(20000, req.matches[1].str().back()), "application/octet-stream");
         });
         mirror.routes().Get("/w/kb2.msu", [](const httplib::Request&, httplib::Response& res) {
@@ -54,7 +57,8 @@ protected:
         WriteFile(tmp / "center.reg", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Veltra\\Hubcon]\r\n\"Path\"=\"" + (tmp / "center") + "\"\r\n");
         WriteFile(tmp / "none.reg", "");
         std::string catalogue = "<lib><Updates>";
-        for (int kb : {1, 2, 3, 4, 5}) catalogue += Update(kb, patches.Url("/w/kb" + std::to_string(kb) + ".msu"));
+        for (int kb : {1, 2, 3, 4, 5, 6}) catalogue += Update(kb, patches.Url("/w/kb" + std::to_string(kb) + ".msu"));
+        catalogue += Update(7, "http://127.0.0.1:" + std::to_string(testservers::FreePort()) + "/w/kb7.msu");  // refused
         catalogue += "</Updates></lib>";
         std::string error;
         ASSERT_TRUE(patchlib::Publish({{"system.dat", catalogue, 0x11}}, {}, tmp.wpath() + L"server", error)) << error;
@@ -94,9 +98,13 @@ TEST_F(CliDownload, DownloadImportAndInstall) {
     ASSERT_EQ(Run({"download", "kb1"}, out), 0) << out;
     EXPECT_TRUE(Has(out, "kb1.msu  已下载")) << out;
 
-    // Missing on both servers: the reason, and a failing exit.
+    // Missing on both servers: the reasons of both addresses, each named for what it is,
+    // and a failing exit.
     EXPECT_EQ(Run({"download", patches.Url("/w/kb5.msu")}, out), 1) << out;
-    EXPECT_TRUE(Has(out, "kb5.msu  下载失败 (Curl错误码：404)")) << out;
+    EXPECT_TRUE(Has(out, "kb5.msu  下载失败 (目录地址：HTTP状态码 404；镜像：HTTP状态码 404)")) << out;
+    EXPECT_EQ(Run({"download", "KB6", "KB7"}, out), 1) << out;
+    EXPECT_TRUE(Has(out, "kb6.msu  下载失败 (目录地址：服务器返回了空文件；镜像：HTTP状态码 404)")) << out;
+    EXPECT_TRUE(Has(out, "kb7.msu  下载失败 (目录地址：传输错误 7：Couldn't connect to server；镜像：HTTP状态码 404)")) << out;
     EXPECT_EQ(Run({"download", "KB9999"}, out), 1);
     EXPECT_TRUE(Has(out, "no patch 'KB9999' in the catalogue")) << out;
     EXPECT_FALSE(fs::exists(tmp / "app/KB/kb5.msu.tmp"));
@@ -163,4 +171,62 @@ TEST_F(CliDownload, UsageErrors) {
     // Nothing requested in a stand-alone installation: nothing to do.
     EXPECT_EQ(Run({"download", "--requested"}, out), 0);
     EXPECT_TRUE(Has(out, "没有需要下载的补丁")) << out;
+}
+
+TEST_F(CliDownload, WritingCommandsTakeTurnsOnOneInstallation) {
+    const std::string lockFile = tmp / "app/Patchdesk.lock";
+    auto busy = [&] { return testsupport::RunProgram({"/usr/bin/flock", "-n", lockFile, "true"}) != 0; };
+    // Another program holding the lock for `seconds`: one process, so killing it frees the lock.
+    auto Holder = [&](int seconds) -> std::vector<std::string> {
+        return {"/bin/sh", "-c", "exec 9>>'" + lockFile + "' && flock 9 && exec sleep " + std::to_string(seconds)};
+    };
+    {
+        testsupport::Child holder(Holder(30));
+        ASSERT_TRUE(testsupport::WaitUntil(busy));
+        std::string out;
+        fs::create_directories(tmp / "elsewhere");
+        for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+                 {"sync"}, {"download", "KB1"}, {"import", tmp / "elsewhere"}, {"install", "--all"}}) {
+            args.push_back("--no-wait");
+            EXPECT_EQ(Run(args, out), 1) << args[0];
+            EXPECT_TRUE(Has(out, "another program is working on this installation")) << out;
+            EXPECT_TRUE(Has(out, "not waiting (--no-wait)")) << out;
+        }
+        EXPECT_EQ(Run({"list"}, out), 0) << out;  // reading needs no turn
+        EXPECT_FALSE(fs::exists(tmp / "app/KB/kb1.msu"));
+    }
+    // Without --no-wait the command says why it waits, then does its work.
+    testsupport::Child holder(Holder(1));
+    ASSERT_TRUE(testsupport::WaitUntil(busy));
+    testsupport::Child download(Argv({"download", "KB1", "--quiet"}), tmp / "wait.txt", Env());
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Has(ReadFile(tmp / "wait.txt"), "waiting for it to finish"); }));
+    EXPECT_FALSE(fs::exists(tmp / "app/KB/kb1.msu"));
+    EXPECT_EQ(holder.Wait(), 0);
+    EXPECT_EQ(download.Wait(), 0) << ReadFile(tmp / "wait.txt");
+    EXPECT_TRUE(Has(ReadFile(tmp / "wait.txt"), "kb1.msu  下载完成"));
+}
+
+TEST_F(CliDownload, AnInstallKilledMidCopyIsFinishedByTheNext) {
+    // Large enough that the copy is still running when the test sees it start.
+    const size_t size = 256u << 20;
+    {
+        std::string big(size, 'k');
+        WriteFile(tmp / "app/KB/kb3.msu", big);
+    }
+    const std::string store = tmp / "center/kb/localkbdir/";
+    testsupport::Child install(Argv({"install", "KB3"}), tmp / "out.txt", Env());
+    struct stat st;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (lstat((store + ".kb3.msu.part").c_str(), &st) != 0 && std::chrono::steady_clock::now() < deadline) {}
+    install.Signal(SIGKILL);
+    install.Wait();
+    ASSERT_EQ(lstat((store + ".kb3.msu.part").c_str(), &st), 0) << "the copy was never seen running";
+    EXPECT_LT(static_cast<size_t>(st.st_size), size);
+    EXPECT_FALSE(fs::exists(store + "kb3.msu"));  // nothing half-copied under the patch's name
+
+    std::string out;
+    ASSERT_EQ(Run({"install", "KB3"}, out), 0) << out;
+    EXPECT_TRUE(Has(out, "[1/1] kb3.msu  更新成功")) << out;
+    EXPECT_EQ(fs::file_size(store + "kb3.msu"), size);
+    EXPECT_FALSE(fs::exists(store + ".kb3.msu.part"));
 }

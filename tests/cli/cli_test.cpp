@@ -132,8 +132,8 @@ TEST_F(Cli, SyncGoesThroughTheConfiguredProxy) {
     WriteFile(tmp / "app/setting.ini", "[Net]\r\nProxyType=2\r\nServerIP=127.0.0.1\r\nPort=" +
                                            std::to_string(proxy.port()) + "\r\nUsername=patch\r\nPassword=wrong\r\n");
     std::string out;
-    ASSERT_EQ(Run({"sync"}, out), 0) << out;
-    EXPECT_NE(out.find("本地库共 0 个补丁文件"), std::string::npos) << out;  // the proxy refused: no library
+    ASSERT_EQ(Run({"sync"}, out), 1) << out;  // the proxy refused: no library
+    EXPECT_NE(out.find("patchdesk-cli: 网络不可用"), std::string::npos) << out;
     EXPECT_EQ(server.RequestCount(), 0);
 
     WriteFile(tmp / "app/setting.ini", "[Net]\r\nProxyType=2\r\nServerIP=127.0.0.1\r\nPort=" +
@@ -174,4 +174,51 @@ TEST_F(Cli, ErrorsAreClearAndExitNonZero) {
     ASSERT_EQ(symlink((tmp / "nowhere/kpatch.db").c_str(), (tmp / "app/kpatch.db").c_str()), 0);
     EXPECT_EQ(Run({"sync"}, out), 1);
     EXPECT_NE(out.find("cannot create or open the patch database"), std::string::npos) << out;
+}
+
+TEST_F(Cli, CatalogueTextsNeverReachTheTerminalRaw) {
+    // Titles that would retitle the terminal window, ring its bell and clear the screen,
+    // and titles in full-width Latin and Cyrillic (the catalogue's text is GBK).
+    const std::string system = "<lib><Updates>" +
+        Update(6001, "http://dl.example.com/w/kb6001.msu", "2024-2-29", "os=\"win10\"", "Evil\x1b]0;owned\x07 title\x1b[2J\x01x\\y") +
+        Update(6002, "http://dl.example.com/w/kb6002.msu", "2024-3-1", "os=\"win10\"", "\xa3\xd7\xa3\xc9\xa3\xce fix") +  // "ＷＩＮ fix"
+        Update(6003, "http://dl.example.com/w/kb6003.msu", "2024-3-2", "os=\"win10\"", "\xa7\xb0\xa7\xa2\xa7\xaf\xa7\xb0\xa7\xa3\xa7\xad\xa7\xa6\xa7\xaf\xa7\xaa\xa7\xa6") +  // "ОБНОВЛЕНИЕ"
+        "</Updates></lib>";
+    std::string error;
+    ASSERT_TRUE(patchlib::Publish({{"system.dat", system, 0x11}}, {}, tmp.wpath() + L"server", error)) << error;
+    WriteFile(tmp / "app/Config.INI", "[Leaks]\r\nURL=" + server.Url("/lib/") + "\r\nList=system.dat\r\n");
+    std::string out;
+    ASSERT_EQ(Run({"sync"}, out), 0) << out;
+
+    ASSERT_EQ(Run({"list", "--scope", "all", "--keyword", "kb6001"}, out), 0) << out;
+    EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;
+    EXPECT_EQ(out.find('\x07'), std::string::npos) << out;
+    EXPECT_NE(out.find("Evil?]0;owned? title?[2J?x\\y"), std::string::npos) << out;
+    ASSERT_EQ(Run({"list", "--scope", "all", "--keyword", "kb6001", "--format", "tsv"}, out), 0) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;
+    EXPECT_NE(out.find("\tEvil\\x1b]0;owned\\x07 title\\x1b[2J\\x01x\\\\y\n"), std::string::npos) << out;
+
+    // The keyword matches whatever the case of any letter.
+    struct Case {
+        const char* keyword;
+        std::vector<std::string> kbids;
+    } cases[] = {
+        {"\xef\xbd\x97\xef\xbd\x89\xef\xbd\x8e", {"KB6002"}},        // "ｗｉｎ"
+        {"\xd0\xbe\xd0\xb1\xd0\xbd\xd0\xbe\xd0\xb2", {"KB6003"}},    // "обнов"
+        {"\xd0\x9e\xd0\x91\xd0\x9d\xd0\x9e\xd0\x92", {"KB6003"}},    // "ОБНОВ"
+        {"Kb600", {"KB6003", "KB6002", "KB6001"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Kbids(ListJson({"--scope", "all", "--keyword", c.keyword})), c.kbids) << c.keyword;
+
+}
+
+TEST_F(Cli, OnlyRealCalendarDatesAreAccepted) {
+    std::string out;
+    ASSERT_EQ(Run({"sync"}, out), 0) << out;
+    for (const char* bad : {"2024-02-31", "2023-02-29", "2024-04-31", "1900-02-29", "2024-13-01", "2024-00-10"}) {
+        EXPECT_EQ(Run({"list", "--to", bad}, out), 2) << bad;
+        EXPECT_NE(out.find("--to needs YYYY-MM-DD, not '" + std::string(bad) + "'"), std::string::npos) << out;
+    }
+    for (const char* good : {"2024-02-29", "2000-02-29", "2023-12-31", "2017-3-14"})
+        EXPECT_EQ(Run({"list", "--scope", "all", "--from", good}, out), 0) << good << out;
 }

@@ -12,6 +12,8 @@
 #include "platform/text.h"
 #include "support/process.h"
 #include "support/servers/http_server.h"
+#include "support/servers/raw_server.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -162,6 +164,7 @@ TEST_F(DownloadLogic, FailuresEndTheirTaskAndTheQueueGoesOn) {
         EXPECT_TRUE(last == "1" || last == "26") << sequence;
     }
     EXPECT_EQ(mirror_.RequestedPaths(), (std::vector<std::string>{"/gone/kb6.msu"}));
+    EXPECT_EQ(recorder_.CountDownload(kDownloadNameRefused), 3);  // a reason for each unusable name
     EXPECT_EQ(good->State.load(), kStateDownloaded);
     EXPECT_EQ(KbFiles(), (std::vector<std::string>{"kb9.msu"}));  // no ".tmp" left
     const auto lines = LogLines();
@@ -266,6 +269,93 @@ TEST_F(DownloadLogic, DestructionStopsARunningWorker) {
     EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
     EXPECT_TRUE(KbFiles().empty());
     EXPECT_EQ(slow->State.load(), 0u);
+}
+
+TEST_F(DownloadLogic, LinksPlantedInKbAreNeitherFollowedNorCounted) {
+    WriteFile(dir_ / "outside/secret", "secret");
+    std::filesystem::create_directories(KbDir());
+    // A link in place of the temporary file: the download goes into a file of its own.
+    PatchFileRecord* viaTmp = AddRecord(PrimaryUrl("/ok/kb20.msu"));
+    std::filesystem::create_symlink(dir_ / "outside/secret", KbDir() + "kb20.msu.tmp");
+    // A link in place of the patch: it is not the patch, and stays as it is.
+    PatchFileRecord* viaName = AddRecord(PrimaryUrl("/ok/kb21.msu"));
+    std::filesystem::create_symlink(dir_ / "outside/secret", KbDir() + "kb21.msu");
+    logic_.AddTask(viaTmp, 0);
+    logic_.AddTask(viaName, 1);
+    RunQueue();
+
+    EXPECT_EQ(ReadFile(dir_ / "outside/secret"), "secret");
+    EXPECT_FALSE(std::filesystem::is_symlink(KbDir() + "kb20.msu.tmp"));
+    EXPECT_EQ(ReadFile(KbDir() + "kb20.msu"), Body("kb20.msu", 150000));
+    EXPECT_EQ(viaTmp->State.load(), kStateDownloaded);
+    EXPECT_TRUE(std::filesystem::is_symlink(KbDir() + "kb21.msu"));
+    EXPECT_EQ(viaName->State.load(), 0u);
+    EXPECT_EQ(DbState(viaName->DownURL), "0");
+    EXPECT_EQ(recorder_.CountDownload(kDownloadNotStored), 1);
+    EXPECT_TRUE(LogHas("rename failed!"));
+}
+
+TEST_F(DownloadLogic, ABodyEndedByClosingMustHaveTheCatalogueSize) {
+    // No length, no chunks: the body ends when the server hangs up, half-way or not.
+    testservers::RawHttpServer raw([](const std::string&) -> std::vector<testservers::RawHttpServer::Step> {
+        return {{testservers::RawHttpServer::Head(200, "Connection: close\r\n") + std::string(5000, 'c')}};
+    });
+    ASSERT_TRUE(raw.Start());
+    PatchFileRecord* whole = AddRecord(Widen(raw.Url("/w/kb25.msu")));
+    whole->Size = 5000;
+    PatchFileRecord* cut = AddRecord(Widen(raw.Url("/w/kb26.msu")));
+    cut->Size = 9000;
+    logic_.AddTask(whole, 0);
+    logic_.AddTask(cut, 1);
+    RunQueue();
+    EXPECT_EQ(whole->State.load(), kStateDownloaded);
+    EXPECT_EQ(cut->State.load(), 0u);
+    EXPECT_EQ(KbFiles(), (std::vector<std::string>{"kb25.msu"}));
+    EXPECT_TRUE(LogHas("Body ended by the connection closing at 5000 bytes, expected 9000."));
+}
+
+TEST_F(DownloadLogic, AFlagTheDatabaseRefusesIsReported) {
+    PatchFileRecord* r = AddRecord(PrimaryUrl("/ok/kb24.msu"));
+    std::filesystem::remove(DbFile());
+    logic_.AddTask(r, 0);
+    RunQueue();
+    EXPECT_TRUE(std::filesystem::exists(KbDir() + "kb24.msu"));
+    EXPECT_EQ(r->State.load(), 0u);
+    EXPECT_EQ(recorder_.CountDownload(kDownloadNotRecorded), 1);
+    EXPECT_EQ(recorder_.SequenceOf(0).substr(recorder_.SequenceOf(0).size() - 4), "0 22");
+}
+
+TEST_F(DownloadLogic, AKbFolderThatIsALinkIsRefused) {
+    std::filesystem::create_directories(dir_ / "elsewhere");
+    std::filesystem::remove_all(KbDir());
+    std::filesystem::create_directory_symlink(dir_ / "elsewhere", dir_ / "KB");
+    PatchFileRecord* r = AddRecord(PrimaryUrl("/ok/kb22.msu"));
+    logic_.AddTask(r, 0);
+    RunQueue();
+    EXPECT_TRUE(std::filesystem::is_empty(dir_ / "elsewhere"));
+    EXPECT_EQ(r->State.load(), 0u);
+    EXPECT_EQ(primary_.RequestCount(), 0);
+    EXPECT_EQ(recorder_.CountDownload(kDownloadNotStored), 1);
+    EXPECT_TRUE(LogHas("KB folder unusable"));
+}
+
+TEST_F(DownloadLogic, ACertificateFailureIsNoReasonToTryTheMirror) {
+    testsupport::TempDir certDir;
+    testservers::TestCertificates certs;
+    std::string error;
+    ASSERT_TRUE(testservers::MakeTestCertificates(certDir.path(), certs, error)) << error;
+    TestHttpServer impostor(certs);  // a certificate nobody here trusts
+    impostor.routes().Get("/mirrored/(.*)", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("injected", "application/octet-stream");
+    });
+    ASSERT_TRUE(impostor.Start()) << impostor.error();
+    PatchFileRecord* r = AddRecord(Widen(impostor.Url("/mirrored/kb23.msu")));
+    logic_.AddTask(r, 0);
+    RunQueue();
+    EXPECT_EQ(mirror_.RequestCount(), 0);
+    EXPECT_EQ(r->State.load(), 0u);
+    EXPECT_TRUE(KbFiles().empty());
+    EXPECT_TRUE(LogHas("Certificate check failed; the mirror is not tried."));
 }
 
 }  // namespace

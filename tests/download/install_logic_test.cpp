@@ -192,4 +192,62 @@ TEST_F(InstallLogic, StartNeedsAReceiverAndEndsOnAnEmptyQueue) {
     EXPECT_TRUE(std::filesystem::is_directory(Store()));
 }
 
+TEST_F(InstallLogic, ACopyCutShortInTheStoreIsRepaired) {
+    UseCenter(true);
+    NuvGlobalConfig::Instance().SetPatchSaveFlag(1);
+    PatchFileRecord* cut = Patch("kb60.msu", kStateDownloaded);
+    PatchFileRecord* left = Patch("kb61.msu", kStateDownloaded);
+    WriteFile(KbDir() + "kb60.msu", std::string(100000, 'p'));
+    WriteFile(Store() + "kb60.msu", std::string(4096, 'p'));  // what an interrupted copy left
+    WriteFile(KbDir() + "kb61.msu", "whole");
+    WriteFile(Store() + ".kb61.msu.part", "wh");  // the temporary file of an interrupted copy
+    logic_.GetInstallList();
+    EXPECT_EQ(cut->State.load(), kStateDownloaded | kStateInKbDirNotInStore);
+    EXPECT_EQ(left->State.load(), kStateDownloaded | kStateInKbDirNotInStore);
+    Install({{cut, 0}, {left, 1}});
+    EXPECT_EQ(Codes(recorder_.Installs()), (std::vector<int>{0, 1, 0, 1, 3}));
+    EXPECT_EQ(ReadFile(Store() + "kb60.msu"), std::string(100000, 'p'));
+    EXPECT_EQ(ReadFile(Store() + "kb61.msu"), "whole");
+    EXPECT_FALSE(std::filesystem::exists(Store() + ".kb61.msu.part"));
+    EXPECT_TRUE(LogHas("replaced an incomplete copy"));
+    logic_.GetInstallList();
+    EXPECT_EQ(cut->State.load(), kStateDownloaded | kStateInStore);
+}
+
+TEST_F(InstallLogic, LinksAreNeitherPatchesNorStoreFolders) {
+    UseCenter(true);
+    WriteFile(dir_ / "outside/hostname", "secret");
+    PatchFileRecord* planted = Patch("kb62.msu", kStateDownloaded);
+    std::filesystem::create_symlink(dir_ / "outside/hostname", KbDir() + "kb62.msu");
+    PatchFileRecord* real = Patch("kb63.msu", kStateDownloaded);
+    WriteFile(KbDir() + "kb63.msu", "real");
+    // A loop in the store would make a walk that follows links endless.
+    std::filesystem::create_directories(Store() + "sub");
+    std::filesystem::create_directory_symlink(".", Store() + "sub/loop");
+    std::filesystem::create_directory_symlink(dir_ / "outside", Store() + "elsewhere");
+
+    const PatchFileRefs& list = logic_.GetInstallList();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0], real);
+    Install({{planted, 0}, {real, 1}});
+    EXPECT_EQ(Codes(recorder_.Installs()), (std::vector<int>{0, 2, 0, 1, 3}));
+    EXPECT_FALSE(std::filesystem::exists(Store() + "kb62.msu"));
+    EXPECT_EQ(ReadFile(Store() + "kb63.msu"), "real");
+
+    // Importing a folder that holds a link imports nothing through it.
+    std::filesystem::create_directories(dir_ / "import");
+    std::filesystem::create_symlink(dir_ / "outside/hostname", dir_ / "import/kb64.msu");
+    PatchFileRecord* linked = Patch("kb64.msu");
+    logic_.ImportPatch(testsupport::Widen(dir_ / "import"));
+    EXPECT_EQ(linked->State.load(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(KbDir() + "kb64.msu"));
+
+    // A KB folder that is a link shows nothing of what it points at.
+    Patch("kb65.msu", kStateDownloaded);
+    WriteFile(dir_ / "outside/kb65.msu", "elsewhere");
+    std::filesystem::remove_all(KbDir());
+    std::filesystem::create_directory_symlink(dir_ / "outside", dir_ / "KB");
+    EXPECT_TRUE(logic_.GetInstallList().empty());
+}
+
 }  // namespace

@@ -1,7 +1,10 @@
 // The catalogue reader: updates and their files from a library data file.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "library/bk_dat_lib_content.h"
+#include "library/xml_depth.h"
 #include "library/nuv_patch_library_logic.h"
 #include "platform/text.h"
 #include "support/temp_dir.h"
@@ -113,4 +116,55 @@ TEST(Catalogue, FilesThatGiveNothing) {
     WriteFile(r.tmp / "none.dat", BkDatLibContent::Encode("<lib><Other/></lib>", 1));
     EXPECT_TRUE(NuvPatchLibraryLogic::Instance().ReadCatalogue(r.tmp.wpath() + L"none.dat", r.records, r.urls));
     EXPECT_TRUE(r.records.empty());
+}
+
+TEST(Catalogue, DeepNestingIsRefusedBeforeParsing) {
+    Reader r;
+    std::string deep;
+    for (int i = 0; i < 100000; ++i) deep += "<a>";
+    std::string closed = deep;
+    for (int i = 0; i < 100000; ++i) closed += "</a>";
+    for (const std::string& body : {closed, deep, std::string(1000000, '<')}) {
+        WriteFile(r.tmp / "deep.dat", BkDatLibContent::Encode("<lib><Updates>" + body + "</Updates></lib>", 9));
+        EXPECT_FALSE(NuvPatchLibraryLogic::Instance().ReadCatalogue(r.tmp.wpath() + L"deep.dat", r.records, r.urls));
+    }
+    EXPECT_TRUE(r.records.empty());
+
+    // What the depth count skips, and the limit itself.
+    struct Case {
+        std::string text;
+        bool within;  // at most 3 levels
+    } cases[] = {
+        {"<a><b><c/></b></a>", true},
+        {"<a><b><c><d/></c></b></a>", true},
+        {"<a><b><c><d></d></c></b></a>", false},
+        {"<a><!-- <b><c><d> --><b t=\"<x><y>\" u='>'><?pi <z><z>?><![CDATA[<q><q><q>]]></b></a>", true},
+        {"<!DOCTYPE x><a><b><c>", true},
+        {"<a><b><c><d>", false},  // never closed counts as open
+    };
+    for (const auto& c : cases) EXPECT_EQ(library::XmlDepthWithin(c.text, 3), c.within) << c.text;
+}
+
+TEST(Catalogue, ManyNamesForOneAddressMergeInLinearTime) {
+    Reader r;
+    // 80,000 entries for one address, each with a system code of its own.
+    std::string subs;
+    for (int i = 0; i < 80000; ++i) subs += Sub("os=\"code" + std::to_string(i) + "\"", Entry("CN", "http://x/one.msu"));
+    subs += Sub("os=\"code7\"", Entry("CN", "http://x/one.msu"));  // listed already
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(r.Read(Update("1", subs)));
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(r.records.size(), 1u);
+    const std::wstring& names = r.At(0).OSName;
+    EXPECT_EQ(std::count(names.begin(), names.end(), L','), 79999);
+    EXPECT_EQ(names.substr(0, 17), L"code0,code1,code2");
+    EXPECT_LT(seconds, 3.0);
+
+    // Short lists keep the substring rule: a name inside a listed one is not added again.
+    Reader s;
+    ASSERT_TRUE(s.Read(Update("2", Sub("os=\"win2k8R2\"", Entry("CN", "http://x/two.msu")) +
+                                       Sub("os=\"win2k8\"", Entry("CN", "http://x/two.msu")) +
+                                       Sub("os=\"win8.1\"", Entry("CN", "http://x/two.msu")) +
+                                       Sub("os=\"win8\"", Entry("CN", "http://x/two.msu")))));
+    EXPECT_EQ(s.At(0).OSName, L"Win2008R2,Win8.1");
 }

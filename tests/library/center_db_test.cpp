@@ -120,6 +120,15 @@ TEST_F(CenterDb, NoCenterUsesTheDefaultOrTheSetting) {
     EXPECT_NE(log.find("]Get syscenter path err, will use default mysql password.\r\n"), std::string::npos);
 }
 
+TEST_F(CenterDb, APathOfAnotherTypeReadsEmpty) {
+    for (const char* data : {"dword:00000001", "hex(2):2f,00,6f,00,00,00", "hex:01,02"}) {
+        WriteFile(tmp / "registry.reg", std::string("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Veltra\\Hubcon]\n\"Path\"=") + data + "\n");
+        std::string path = "x";
+        EXPECT_TRUE(logic.GetCenterPath(path)) << data;
+        EXPECT_EQ(path, "") << data;
+    }
+}
+
 TEST_F(CenterDbServer, ReadsTheRequestedUrls) {
     DbConf("", kRootPassword);
     std::vector<std::wstring> urls = {L"kept"};
@@ -142,6 +151,7 @@ TEST_F(CenterDbServer, WrongPasswordMissingTableAndStoppedServerGive5) {
     std::vector<std::wstring> urls;
     EXPECT_EQ(logic.GetDownUrlsFromSCDB(urls), 5);
     EXPECT_NE(Log().find("[NuvPatchLibraryLogic::GetDownUrlsFromSCDB,"), std::string::npos);
+    EXPECT_NE(Log().find("]Mysql access denied err.\r\n"), std::string::npos);
 
     DbConf("", kRootPassword);
     server->Exec("RENAME TABLE zenetdb.hostsysleakscaninfo TO zenetdb.moved");
@@ -154,5 +164,6 @@ TEST_F(CenterDbServer, WrongPasswordMissingTableAndStoppedServerGive5) {
     server->Stop();
     EXPECT_EQ(logic.GetDownUrlsFromSCDB(urls), 5);
     EXPECT_TRUE(urls.empty());
-    EXPECT_NE(Log().find("]Mysql access denied err.\r\n"), std::string::npos);
+    // A server that is not running refused no login.
+    EXPECT_NE(Log().find("]Mysql connect err: Can't connect to server on 'localhost'"), std::string::npos) << Log();
 }

@@ -59,6 +59,14 @@ TEST(IndexIni, ReadsWhatThePublisherWrites) {
     std::wstring path = dir.wpath() + L"indexfenu.txt";
     EXPECT_EQ(platform::GetProfileString(L"info", L"p0", L"", 260, path), L"a/b/");
     EXPECT_EQ(platform::GetProfileString(L"info", L"m0", L"", 260, path), L"list.z");
+
+    // Without a final line end the zero byte follows the last value: it ends the text
+    // for both readers, and nothing after it counts.
+    testsupport::WriteFile(dir / "indexfenu.txt", std::string("[info]\r\nm0=list.z\r\np0=v/2026/\0[x]\r\nk=v\r\n", 40));
+    EXPECT_EQ(platform::GetProfileString(L"info", L"p0", L"", 260, path), L"v/2026/");
+    EXPECT_EQ(platform::GetProfileString(L"x", L"k", L"dflt", 260, path), L"dflt");
+    ASSERT_TRUE(library::ParseIndexIni(std::string("[a]\r\nFN=system.dat\0garbage without equals", 41), ini));
+    EXPECT_EQ(ini[L"a"][L"fn"], L"system.dat");
 }
 
 }  // namespace

@@ -135,3 +135,89 @@ TEST_F(SyncTest, AChangedFileIsRefreshedAndABrokenIndexKeepsTheOldFiles) {
     EXPECT_EQ(ReadFile(tmp / "app/system.dat"), system);
     EXPECT_EQ(ReadFile(tmp / "app/PatchData/indexfenu.txt"), "");
 }
+
+TEST_F(SyncTest, DrippingOrEndlessLibraryFilesAreCutShort) {
+    testservers::TestHttpServer hostile;
+    hostile.routes().Get("/drip/indexfenu.dat", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("application/octet-stream", [&](size_t, httplib::DataSink& sink) {
+            return hostile.SleepUnlessStopping(std::chrono::milliseconds(500)) && sink.write("ab", 2);
+        });
+    });
+    const std::string block(64 * 1024, 'x');
+    hostile.routes().Get("/endless/indexfenu.dat", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("application/octet-stream", [&](size_t, httplib::DataSink& sink) {
+            return hostile.SleepUnlessStopping(std::chrono::milliseconds(0)) && sink.write(block.data(), block.size());
+        });
+    });
+    ASSERT_TRUE(hostile.Start()) << hostile.error();
+    LibraryTransferLimits limits;
+    limits.probeSeconds = 2;
+    limits.fileSeconds = 2;
+    limits.indexBytes = 1 << 20;
+    logic.SetTransferLimits(limits);
+    for (const char* base : {"/drip/", "/endless/"}) {
+        WriteFile(tmp / "app/Config.INI", "[Leaks]\r\nURL=" + hostile.Url(base) + "\r\nList=system.dat\r\n");
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(logic.ProbeNetwork()) << base;
+        EXPECT_FALSE(logic.UpdateLibraryFiles(kNames)) << base;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8)) << base;
+    }
+    EXPECT_NE(Log().find("]Transfer stopped: larger than 1048576 bytes\r\n"), std::string::npos);
+    hostile.Stop();
+}
+
+TEST_F(SyncTest, LinksPlantedInTheLibraryFoldersAreNeverFollowed) {
+    Publish({"http://x/1.msu"});
+    mkdir((tmp / "outside").c_str(), 0755);
+    mkdir((tmp / "app/PatchData").c_str(), 0755);
+    mkdir((tmp / "app/PatchData/fenu").c_str(), 0755);
+    WriteFile(tmp / "outside/index.z", "an outside file named like the list");
+    WriteFile(tmp / "outside/target", "an outside file");
+    chmod((tmp / "outside/target").c_str(), 0600);
+    auto outsideUntouched = [&] {
+        struct stat st;
+        return ReadFile(tmp / "outside/index.z") == "an outside file named like the list" &&
+               ReadFile(tmp / "outside/target") == "an outside file" && stat((tmp / "outside/target").c_str(), &st) == 0 &&
+               (st.st_mode & 0777) == 0600 && !platform::PathExists(tmp.wpath() + L"outside/index.txt");
+    };
+
+    // The list's folder is a link: refused, nothing written or deleted outside.
+    ASSERT_EQ(symlink((tmp / "outside").c_str(), (tmp / "app/PatchData/v1").c_str()), 0);
+    EXPECT_FALSE(logic.UpdateLibraryFiles(kNames));
+    EXPECT_TRUE(outsideUntouched());
+    EXPECT_NE(Log().find("]Refused the folder " + tmp.path() + "app/PatchData/v1/: missing, or a link\r\n"),
+              std::string::npos);
+    unlink((tmp / "app/PatchData/v1").c_str());
+
+    // A link in a downloaded file's place, and an installed data file that is a link: the
+    // links are replaced, their targets stay as they were.
+    ASSERT_EQ(symlink((tmp / "outside/target").c_str(), (tmp / "app/PatchData/fenu/system.dat.z").c_str()), 0);
+    ASSERT_EQ(symlink((tmp / "outside/target").c_str(), (tmp / "app/system.dat").c_str()), 0);
+    NuvPatchLibraryLogic second;
+    EXPECT_TRUE(second.UpdateLibraryFiles(kNames));
+    EXPECT_TRUE(outsideUntouched());
+    struct stat st;
+    ASSERT_EQ(lstat((tmp / "app/system.dat").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(ReadFile(tmp / "app/system.dat"), patchlib::BuildDataFile(CatalogueXml({"http://x/1.msu"}), 0x5A));
+
+    // The data files' folder is a link: refused.
+    ASSERT_EQ(rename((tmp / "app/PatchData/fenu").c_str(), (tmp / "fenu.old").c_str()), 0);
+    ASSERT_EQ(symlink((tmp / "outside").c_str(), (tmp / "app/PatchData/fenu").c_str()), 0);
+    unlink((tmp / "app/system.dat").c_str());
+    NuvPatchLibraryLogic third;
+    third.UpdateLibraryFiles(kNames);
+    EXPECT_TRUE(outsideUntouched());
+    EXPECT_FALSE(platform::PathExists(tmp.wpath() + L"outside/system.dat.z"));
+    EXPECT_FALSE(platform::PathExists(tmp.wpath() + L"outside/system.dat"));
+    EXPECT_FALSE(platform::PathExists(tmp.wpath() + L"app/system.dat"));
+}
+
+TEST_F(SyncTest, AnIndexWithoutAFinalLineEndIsRead) {
+    Publish({"http://x/1.msu"});
+    // The decoded text then ends "p0=v1/" and the zero byte written after it.
+    WriteFile(tmp / "server/indexfenu.dat", patchlib::EncodeChunkContainer("[info]\r\nm0=index.z\r\np0=v1/", {}));
+    ASSERT_TRUE(logic.UpdateLibraryFiles(kNames));
+    EXPECT_EQ(ReadFile(tmp / "app/system.dat"), patchlib::BuildDataFile(CatalogueXml({"http://x/1.msu"}), 0x5A));
+    EXPECT_EQ(Log().find("Refused unsafe name"), std::string::npos);
+}

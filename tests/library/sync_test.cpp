@@ -76,11 +76,9 @@ TEST_F(SyncTest, EqualSizesWithoutUpdatedFilesChangeNothing) {
     // Another library of the same size, installed by hand and served unchanged: no data
     // file needs an update in this process, so equal sizes mean "unchanged".
     Publish(Urls(10, 13));
-    std::rename((tmp / "app/system.dat").c_str(), (tmp / "old.dat").c_str());
-    NuvPatchLibraryLogic fetch;  // installs the new files ...
+    WriteFile(tmp / "app/system.dat", patchlib::BuildDataFile(CatalogueXml(Urls(10, 13)), 0x5A));
     patchdb::PatchList().clear();
-    fetch.UpdateLibraryFiles({L"system.dat", L"office.dat"});
-    NuvPatchLibraryLogic second;  // ... and a later process finds them current
+    NuvPatchLibraryLogic second;  // a later process finds them current
     ASSERT_EQ(second.MainSynchron(), 0);
     EXPECT_FALSE(second.DataFileUpdated());
     EXPECT_TRUE(Has(Log(), "the size of new PatchList is equal to old."));

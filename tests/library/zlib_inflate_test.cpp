@@ -32,6 +32,30 @@ TEST(Inflate, RoundTripsAndRefusesDamage) {
     }
 }
 
+TEST(Inflate, GrowthIsCapped) {
+    EXPECT_EQ(library::InflateLimit(10), library::kInflateFloor);
+    EXPECT_EQ(library::InflateLimit(100000), 100000 * library::kInflateRatio);
+    EXPECT_EQ(library::InflateLimit(size_t{1} << 30), library::kInflateCeiling);
+    // Zeros shrink a thousandfold: 64 MiB from about 64 KiB is past the ratio.
+    const std::string bomb = patchlib::DeflateZlib(std::string(size_t{64} << 20, '\0'));
+    std::string out;
+    bool tooLarge = false;
+    EXPECT_FALSE(library::InflateZlib(bomb, out, &tooLarge));
+    EXPECT_TRUE(tooLarge);
+    EXPECT_TRUE(out.empty());
+    // Right at the limit still inflates.
+    const std::string exact(library::kInflateFloor, 'z');
+    EXPECT_TRUE(library::InflateZlib(patchlib::DeflateZlib(exact), out, &tooLarge));
+    EXPECT_FALSE(tooLarge);
+    EXPECT_EQ(out.size(), exact.size());
+
+    testsupport::TempDir dir;
+    testsupport::WriteFile(dir / "bomb.z", bomb);
+    testsupport::WriteFile(dir / "out", "kept");
+    EXPECT_FALSE(library::InflateFile(dir.wpath() + L"bomb.z", dir.wpath() + L"out"));
+    EXPECT_EQ(testsupport::ReadFile(dir / "out"), "kept");
+}
+
 TEST(Inflate, FailureLeavesTheTargetAsItWas) {
     testsupport::TempDir dir;
     testsupport::WriteFile(dir / "index.txt", "from the last run");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -140,6 +141,12 @@ TEST_F(CppSQLite3Test, OpenFailureRaisesCantOpen) {
     EXPECT_EQ(e.Code(), SQLITE_CANTOPEN);
     EXPECT_EQ(std::string(e.Message()).rfind("SQLITE_CANTOPEN[14]: ", 0), 0u);
     EXPECT_FALSE(db.IsOpen());
+
+    // A link planted in place of the database is not opened, so nothing lands in its target.
+    testsupport::WriteFile(dir_ / "target", "not a database");
+    ASSERT_EQ(symlink((dir_ / "target").c_str(), (dir_ / "linked.db").c_str()), 0);
+    EXPECT_EQ(Raised([&] { db.Open(dir_ / "linked.db"); }).Code(), SQLITE_CANTOPEN);
+    EXPECT_EQ(testsupport::ReadFile(dir_ / "target"), "not a database");
 }
 
 TEST(CppSQLite3Exception, CodeNamesAndSqliteOwnedDetail) {

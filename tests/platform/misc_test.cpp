@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 
 #include "platform/data_protection.h"
 #include "platform/dynlib.h"
@@ -75,6 +77,54 @@ TEST_F(DataProtection, PlainValuesStayReadableAndTamperingIsRefused) {
     // Another user's key does not open it.
     setenv("XDG_CONFIG_HOME", (tmp / "other").c_str(), 1);
     EXPECT_FALSE(UnprotectUserData(stored));
+}
+
+TEST_F(DataProtection, AKeyOthersCouldReadOrReplaceIsRefusedNeverRemade) {
+    const std::string stored = *ProtectUserData("secret");
+    const std::string dir = tmp / "config/patchdesk/", key = dir + "userkey";
+    const std::string bytes = testsupport::ReadFile(key);
+    struct Case {
+        const char* what;
+        std::function<void()> spoil, mend;
+        const char* problem;
+    } cases[] = {
+        {"key readable by others", [&] { chmod(key.c_str(), 0644); }, [&] { chmod(key.c_str(), 0600); }, "mode 0600"},
+        {"key of another user", [&] { ASSERT_EQ(chown(key.c_str(), 65534, 65534), 0); },
+         [&] { ASSERT_EQ(chown(key.c_str(), geteuid(), getegid()), 0); }, "belongs to you"},
+        {"folder writable by others", [&] { chmod(dir.c_str(), 0777); }, [&] { chmod(dir.c_str(), 0700); },
+         "writable by you alone"},
+        {"key is a link", [&] { rename(key.c_str(), (dir + "real").c_str()); symlink((dir + "real").c_str(), key.c_str()); },
+         [&] { unlink(key.c_str()); rename((dir + "real").c_str(), key.c_str()); }, "a link?"},
+        {"key cut short", [&] { truncate(key.c_str(), 16); }, [&] { testsupport::WriteFile(key, bytes); chmod(key.c_str(), 0600); },
+         "32 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.spoil();
+        EXPECT_FALSE(UnprotectUserData(stored));
+        EXPECT_NE(UserKeyProblem().find(c.problem), std::string::npos) << UserKeyProblem();
+        EXPECT_FALSE(ProtectUserData("new"));
+        c.mend();
+        EXPECT_EQ(testsupport::ReadFile(key), bytes);  // never replaced
+        EXPECT_EQ(UnprotectUserData(stored), "secret");
+    }
+
+    // A missing key is made only to protect a value: reading never makes one.
+    unlink(key.c_str());
+    EXPECT_FALSE(UnprotectUserData(stored));
+    EXPECT_NE(UserKeyProblem().find("there is no key"), std::string::npos) << UserKeyProblem();
+    EXPECT_NE(access(key.c_str(), F_OK), 0);
+}
+
+TEST_F(DataProtection, NoHomeMeansNoKey) {
+    const char* home = std::getenv("HOME");
+    const std::string saved = home ? home : "";
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("HOME");
+    EXPECT_FALSE(ProtectUserData("secret"));
+    const std::string problem = UserKeyProblem();
+    if (!saved.empty()) setenv("HOME", saved.c_str(), 1);
+    EXPECT_NE(problem.find("neither HOME nor XDG_CONFIG_HOME is set"), std::string::npos) << problem;
 }
 
 TEST(Base64, KnownValues) {

@@ -121,6 +121,17 @@ TEST(LogWriter, ManyThreadsLoseNothingAndKeepTheirOrder) {
     }
 }
 
+TEST(LogWriter, ALinkInPlaceOfTheLogIsNeverWrittenThrough) {
+    TempDir tmp;
+    WriteFile(tmp / "target", "keep");
+    ASSERT_EQ(symlink((tmp / "target").c_str(), (tmp / "Patchdesk.log").c_str()), 0);
+    LogWriter log;
+    ASSERT_TRUE(log.Start(tmp.wpath() + L"Patchdesk.log"));
+    log.Write("T::T", 1, "planted");
+    EXPECT_TRUE(log.Stop());
+    EXPECT_EQ(ReadFile(tmp / "target"), "keep");
+}
+
 TEST(LogWriter, AnUnwritableFileDropsTheLinesQuietly) {
     TempDir tmp;
     LogWriter log;

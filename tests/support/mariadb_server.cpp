@@ -15,7 +15,8 @@
 
 namespace testsupport {
 
-MariaDbServer::MariaDbServer(unsigned port, std::string rootPassword) : password_(std::move(rootPassword)), port_(port) {
+MariaDbServer::MariaDbServer(unsigned port, std::string rootPassword, const std::vector<std::string>& extraArgs)
+    : password_(std::move(rootPassword)), port_(port) {
     char pattern[] = "/tmp/patchdesk-mariadb-XXXXXX";
     if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
     dir_ = pattern;
@@ -32,11 +33,16 @@ MariaDbServer::MariaDbServer(unsigned port, std::string rootPassword) : password
         std::string out = dir_ + "/server.log";
         freopen(out.c_str(), "w", stdout);
         freopen(out.c_str(), "a", stderr);
-        execl("/usr/sbin/mariadbd", "mariadbd", "--no-defaults", ("--datadir=" + data).c_str(),
-              ("--port=" + std::to_string(port_)).c_str(), "--bind-address=127.0.0.1",
-              ("--socket=" + socket_).c_str(), ("--pid-file=" + dir_ + "/mysqld.pid").c_str(),
-              ("--user=" + user).c_str(), "--skip-log-bin", "--innodb-buffer-pool-size=16M",
-              "--character-set-server=utf8mb4", static_cast<char*>(nullptr));
+        std::vector<std::string> args = {"mariadbd", "--no-defaults", "--datadir=" + data,
+                                         "--port=" + std::to_string(port_), "--bind-address=127.0.0.1",
+                                         "--socket=" + socket_, "--pid-file=" + dir_ + "/mysqld.pid",
+                                         "--user=" + user, "--skip-log-bin", "--innodb-buffer-pool-size=16M",
+                                         "--character-set-server=utf8mb4"};
+        args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv("/usr/sbin/mariadbd", argv.data());
         _exit(127);
     }
     // The server is ready once root can run a statement over the socket.

@@ -3,13 +3,15 @@
 // the given port and on a socket in the data folder, with a root password.
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
 class MariaDbServer {
 public:
     // Throws std::runtime_error (failing the test) when the server cannot be started.
-    MariaDbServer(unsigned port, std::string rootPassword);
+    // extraArgs go to mariadbd (TLS certificates, for instance).
+    MariaDbServer(unsigned port, std::string rootPassword, const std::vector<std::string>& extraArgs = {});
     ~MariaDbServer();
     MariaDbServer(const MariaDbServer&) = delete;
     MariaDbServer& operator=(const MariaDbServer&) = delete;
