@@ -136,6 +136,7 @@ $home/operation 755 root:root
 $home/operation/cas 755 root:root
 $home/KB 755 patchdesk:patchdesk
 $home/PatchData 755 patchdesk:patchdesk
+$home/Patchdesk.lock 644 patchdesk:patchdesk
 EOF
 [ "$(readlink -f /usr/bin/patchdesk-cli)" = "$home/patchdesk-cli" ] || fail "/usr/bin/patchdesk-cli"
 for unit in "${units[@]}"; do
@@ -198,7 +199,8 @@ as_patchdesk patchdesk-cli list --scope all --format tsv | grep -q KB || fail "t
 
 step "the nightly job's script"
 as_patchdesk /usr/lib/patchdesk/patchdesk-sync >"$work/job.out" 2>&1 || { cat "$work/job.out"; fail "patchdesk-sync"; }
-for line in "patchdesk-cli sync --quiet" "patchdesk-cli download --requested --quiet" "no management center"; do
+for line in "patchdesk-cli sync --quiet --no-wait (scheduled: does not wait for a run in progress)" \
+            "patchdesk-cli download --requested --quiet --no-wait" "no management center"; do
     grep -qF "$line" "$work/job.out" || fail "the job did not say '$line': $(cat "$work/job.out")"
 done
 # With a management center the downloaded patches go on to its store.
@@ -206,7 +208,11 @@ install -d -o patchdesk "$work/center/kb/localkbdir"
 printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Veltra\\Hubcon]\r\n"Path"="%s"\r\n' \
     "$work/center" >"$registry"
 as_patchdesk /usr/lib/patchdesk/patchdesk-sync >"$work/job.out" 2>&1 || { cat "$work/job.out"; fail "patchdesk-sync with a center"; }
-grep -qF "patchdesk-cli install --all" "$work/job.out" || fail "the job did not install: $(cat "$work/job.out")"
+grep -qF "patchdesk-cli install --all --no-wait" "$work/job.out" || fail "the job did not install: $(cat "$work/job.out")"
+# A run as root in between (it takes the installation's lock) leaves the job working.
+(cd / && PATCHDESK_REGISTRY="$registry" patchdesk-cli download --requested --format json) >"$work/root.json" 2>&1 ||
+    fail "download as root: $(cat "$work/root.json")"
+as_patchdesk /usr/lib/patchdesk/patchdesk-sync >"$work/job.out" 2>&1 || { cat "$work/job.out"; fail "the job after a run as root"; }
 
 step "systemd units"
 verify=$(systemd-analyze verify "${units[@]/#//lib/systemd/system/}" 2>&1) || fail "systemd-analyze verify: $verify"
@@ -232,6 +238,8 @@ patchdesk-cli download --re
 patchdesk-cli list --format 
 patchdesk-cli list --os Win7,Win1
 patchdesk-cli sync --q
+patchdesk-cli install --format 
+patchdesk-cli import --n
 EOF
 )
 while IFS='|' read -r line want; do
@@ -243,6 +251,8 @@ patchdesk-cli download --re|--requested
 patchdesk-cli list --format |table tsv json
 patchdesk-cli list --os Win7,Win1|Win7,Win10 Win7,Win11
 patchdesk-cli sync --q|--quiet
+patchdesk-cli install --format |text json
+patchdesk-cli import --n|--no-wait
 EOF
 
 step "purge keeps the user's data and nothing else"
@@ -251,7 +261,7 @@ server=""
 apt_get purge patchdesk
 ! installed || fail "still installed"
 for gone in /usr/bin/patchdesk-cli /usr/bin/patchlib /usr/lib/patchdesk "${units[@]/#//lib/systemd/system/}" \
-            /usr/share/man/man1/patchdesk-cli.1.gz "$home/patchdesk-cli" "$home/dump.so" "$home/operation" "$home/KB"; do
+            /usr/share/man/man1/patchdesk-cli.1.gz "$home/patchdesk-cli" "$home/dump.so" "$home/operation" "$home/KB" "$home/Patchdesk.lock"; do
     [ ! -e "$gone" ] && [ ! -L "$gone" ] || fail "$gone is left after purge"
 done
 ! dpkg-statoverride --list "$home" >/dev/null || fail "the folder's ownership override is left"
