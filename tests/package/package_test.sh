@@ -272,6 +272,19 @@ for kept in kpatch.db Config.INI Patchdesk.log PatchData; do
 done
 getent passwd patchdesk >/dev/null || fail "the user that owns the kept data was removed"
 
+step "installing over the kept data takes back the names that load code"
+# While the package was away, the user could make the names its programs load code from.
+as_patchdesk sh -c "mkdir -p $home/platforms $home/operation/cas && cp /bin/true $home/platforms/libplanted.so &&
+    cp /bin/true $home/operation/cas/paxo.so && ln -s /tmp/planted.so $home/dump.so" || fail "planting"
+apt_get install "$deb"
+for name in platforms operation operation/cas; do
+    [ "$(stat -c '%U %a' "$home/$name")" = "root 755" ] && [ -z "$(ls -A "$home/$name" | grep -v '^cas$')" ] ||
+        fail "$home/$name was not taken back: $(ls -la "$home/$name")"
+done
+[ ! -L "$home/dump.so" ] && [ "$(stat -c %U "$home/dump.so")" = root ] || fail "$home/dump.so was not taken back"
+[ -f "$home/kpatch.db" ] || fail "installing removed the kept database"
+apt_get purge patchdesk
+
 step "install and purge without data leave nothing"
 rm -rf "$home"
 apt_get install "$deb"
