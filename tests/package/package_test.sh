@@ -278,7 +278,8 @@ as_patchdesk sh -c "mkdir -p $home/platforms $home/operation/cas && cp /bin/true
     cp /bin/true $home/operation/cas/paxo.so && ln -s /tmp/planted.so $home/dump.so" || fail "planting"
 apt_get install "$deb"
 for name in platforms operation operation/cas; do
-    [ "$(stat -c '%U %a' "$home/$name")" = "root 755" ] && [ -z "$(ls -A "$home/$name" | grep -v '^cas$')" ] ||
+    [ "$(stat -c '%U %a' "$home/$name")" = "root 755" ] &&
+        [ -z "$(find "$home/$name" -mindepth 1 ! -path "$home/operation/cas")" ] ||
         fail "$home/$name was not taken back: $(ls -la "$home/$name")"
 done
 [ ! -L "$home/dump.so" ] && [ "$(stat -c %U "$home/dump.so")" = root ] || fail "$home/dump.so was not taken back"
