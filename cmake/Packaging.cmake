@@ -32,7 +32,6 @@ set(PATCHDESK_PLACEHOLDER_DIRS
 set(PATCHDESK_DATA_FOLDERS ${PATCHDESK_HOME})
 
 # --- programs --------------------------------------------------------------------------
-set(links "")
 foreach(program patchdesk patchdesk-cli patchlib skinview)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION .${PATCHDESK_HOME})
