@@ -49,7 +49,7 @@ bool LoadCatalogue(std::string& error) {
     return true;
 }
 
-bool LockInstallation(platform::FolderLock& lock, bool noWait) {
+bool LockInstallation(platform::FolderLock& lock, bool noWait, std::string& error) {
     const std::string dir = platform::WideToUtf8(platform::ModuleDir());
     switch (lock.Take(platform::ModuleDir(), !noWait, [&dir] {
         std::fprintf(stderr, "patchdesk-cli: another program is working on this installation (%s); waiting for it to finish\n",
@@ -59,12 +59,12 @@ bool LockInstallation(platform::FolderLock& lock, bool noWait) {
         case platform::FolderLock::Outcome::Taken:
             return true;
         case platform::FolderLock::Outcome::Busy:
-            Fail("another program is working on this installation (" + dir + "); not waiting (--no-wait)");
+            error = "another program is working on this installation (" + dir + "); not waiting (--no-wait)";
             return false;
         case platform::FolderLock::Outcome::Failed:
             break;
     }
-    Fail("cannot take the lock of this installation (" + dir + "Patchdesk.lock): " + std::strerror(errno));
+    error = "cannot take the lock of this installation (" + dir + "Patchdesk.lock): " + std::strerror(errno);
     return false;
 }
 

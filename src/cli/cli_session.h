@@ -16,9 +16,9 @@ public:
 
 // The installation's lock, taken by every command that writes (sync, download, import,
 // install), so two of them never work on one database or one file at once. Held by another
-// program: waits with a message, or with `noWait` fails with one. False when the command
-// must not go on (the message is printed).
-bool LockInstallation(platform::FolderLock& lock, bool noWait);
+// program: waits with a message on stderr, or with `noWait` fails. False with `error` set
+// when the command must not go on.
+bool LockInstallation(platform::FolderLock& lock, bool noWait, std::string& error);
 
 // PatchList read afresh from the patch database; false with a message for the user.
 bool LoadCatalogue(std::string& error);

@@ -7,12 +7,15 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "cli/cli_session.h"
 #include "cli/download_reasons.h"
 #include "cli/filter_options.h"
 #include "cli/options.h"
 #include "cli/record_selection.h"
+#include "cli/run_report.h"
 #include "cli/stop_signals.h"
 #include "cli/terminal.h"
 #include "download/nuv_patch_download_logic.h"
@@ -41,6 +44,12 @@ const char kHelp[] =
     "  --quiet       no progress line, only the outcome of each file\n"
     "  --no-wait     when another program works on this installation, exit with 1 at once\n"
     "                instead of waiting for it\n"
+    "  --format text|json\n"
+    "                text (default), or one JSON object on stdout when the command ends,\n"
+    "                the text going to stderr: \"command\", \"exit\", \"duration_ms\",\n"
+    "                \"error\" (null or the message), \"wanted\", \"already_downloaded\",\n"
+    "                \"downloaded\", \"failed\", \"not_downloaded\", \"stopped\" and\n"
+    "                \"failures\" ([{\"file\",\"reason\"}])\n"
     "  --help        show this text\n"
     "\n"
     "Ctrl-C stops: the file in transfer is dropped (no partial file stays) and the rest is\n"
@@ -53,8 +62,8 @@ const char kHelp[] =
 // (on a terminal) and one closing line per file. Runs on the download worker.
 class DownloadReporter : public INuvPatchUpdateCallback {
 public:
-    DownloadReporter(const PatchFileRefs& records, bool quiet)
-        : records_(records), live_(quiet || !term::IsTerminal(stdout) ? nullptr : stdout) {}
+    DownloadReporter(const PatchFileRefs& records, bool quiet, std::FILE* out)
+        : records_(records), out_(out), live_(quiet || !term::IsTerminal(out) ? nullptr : out) {}
 
     int OnDownloadNotify(int event, DownloadEventBlock* block, int lparam) override {
         std::lock_guard<std::mutex> guard(lock_);
@@ -107,6 +116,11 @@ public:
     }
     int Downloaded() const { return downloaded_; }
     int Failed() const { return failed_; }
+    // The files that failed and why, in the order they ended.
+    std::vector<std::pair<std::wstring, std::wstring>> Failures() {
+        std::lock_guard<std::mutex> guard(lock_);
+        return failures_;
+    }
 
 private:
     void StartFile(int tag) {
@@ -161,10 +175,11 @@ private:
             line += L"下载失败";
             const std::wstring reason = JoinAddressReasons(reasons_[0], reasons_[1]);
             if (!reason.empty()) line += L" (" + reason + L")";
+            failures_.emplace_back(record.FileName, reason.empty() ? L"下载失败" : reason);
         }
         live_.Clear();
-        term::Print(stdout, line + L"\n");
-        std::fflush(stdout);
+        term::Print(out_, line + L"\n");
+        std::fflush(out_);
         current_ = -1;
     }
 
@@ -186,6 +201,7 @@ private:
     };
 
     const PatchFileRefs& records_;
+    std::FILE* out_;
     OptionalLine live_;
     std::mutex lock_;
     std::condition_variable ended_;
@@ -197,12 +213,14 @@ private:
     std::wstring reasons_[2];  // of the catalogue's address and of the mirror
     std::chrono::steady_clock::time_point started_;
     int downloaded_ = 0, failed_ = 0;
+    std::vector<std::pair<std::wstring, std::wstring>> failures_;
 };
 
 }  // namespace
 
 int RunDownloadCommand(int argc, char** argv) {
     std::set<std::string> valued = kFilterValueOptions, flags = kFilterFlagOptions;
+    valued.insert("format");
     flags.insert({"requested", "all", "quiet", "no-wait"});
     Options options(valued, flags);
     if (!options.Parse(argc, argv, 2)) return UsageError("download", options.error());
@@ -217,21 +235,25 @@ int RunDownloadCommand(int argc, char** argv) {
         return UsageError("download", "the filter options go with --all");
     patchdb::FilterCriteria criteria = patchdb::GetFilterCriteria();
     if (std::string error; !FilterCriteriaFromOptions(options, criteria, error)) return UsageError("download", error);
+    bool json = false;
+    if (std::string error; !ParseReportFormat(options.Value("format").value_or("text"), json, error))
+        return UsageError("download", error);
+    RunReport report("download", json);
 
     // Taken before Ctrl-C is caught, so Ctrl-C ends a wait at once.
     platform::FolderLock lock;
-    if (!LockInstallation(lock, options.Has("no-wait"))) return 1;
+    if (std::string error; !LockInstallation(lock, options.Has("no-wait"), error)) return report.Fail(error);
     // Ctrl-C is taken by this thread only, so it is blocked before any other thread starts.
     StopSignals signals;
     CliSession session;
-    if (std::string error; !LoadCatalogue(error)) return Fail(error);
+    if (std::string error; !LoadCatalogue(error)) return report.Fail(error);
 
     PatchFileRefs wanted;
     if (named) {
         const PatchFileRefs all = RecordAddresses(patchdb::PatchList());
         for (const auto& name : options.Positional()) {
             PatchFileRefs found = RecordsNamedBy(name, all);
-            if (found.empty()) return Fail("no patch '" + name + "' in the catalogue");
+            if (found.empty()) return report.Fail("no patch '" + name + "' in the catalogue");
             AppendNew(wanted, found);
         }
     } else if (options.Has("requested")) {
@@ -243,21 +265,27 @@ int RunDownloadCommand(int argc, char** argv) {
     }
     PatchFileRefs records;
     for (PatchFileRecord* record : wanted) {
-        if (record->State & kStateDownloaded) term::Print(stdout, term::Printable(record->FileName) + L"  已下载\n");
+        if (record->State & kStateDownloaded) term::Print(report.Text(), term::Printable(record->FileName) + L"  已下载\n");
         else records.push_back(record);
     }
+    report.Count("wanted", static_cast<long long>(wanted.size()));
+    report.Count("already_downloaded", static_cast<long long>(wanted.size() - records.size()));
+    report.Count("downloaded", 0);
+    report.Count("failed", 0);
+    report.Count("not_downloaded", static_cast<long long>(records.size()));
+    report.Flag("stopped", false);
     if (records.empty()) {
-        term::Print(stdout, L"没有需要下载的补丁\n");
-        return 0;
+        term::Print(report.Text(), L"没有需要下载的补丁\n");
+        return report.Finish(0);
     }
 
     auto& logic = NuvPatchDownloadLogic::Instance();
-    DownloadReporter reporter(records, options.Has("quiet"));
+    DownloadReporter reporter(records, options.Has("quiet"), report.Text());
     logic.SetCallback(&reporter);
     for (size_t i = 0; i < records.size(); ++i) logic.AddTask(records[i], static_cast<int32_t>(i));
     if (!logic.Start()) {
         logic.SetCallback(nullptr);
-        return Fail("the download could not start");
+        return report.Fail("the download could not start");
     }
     bool stopped = false;
     while (!reporter.WaitEnd(std::chrono::milliseconds(0))) {
@@ -273,7 +301,12 @@ int RunDownloadCommand(int argc, char** argv) {
     std::wstring summary = L"下载完成 " + std::to_wstring(reporter.Downloaded()) + L" 个，失败 " +
                            std::to_wstring(reporter.Failed()) + L" 个";
     if (left > 0) summary += L"，未下载 " + std::to_wstring(left) + L" 个";
-    term::Print(stdout, summary + L"\n");
-    if (stopped) return 130;
-    return reporter.Failed() > 0 || left > 0 ? 1 : 0;
+    term::Print(report.Text(), summary + L"\n");
+    report.Count("downloaded", reporter.Downloaded());
+    report.Count("failed", reporter.Failed());
+    report.Count("not_downloaded", left);
+    report.Flag("stopped", stopped);
+    for (const auto& [file, reason] : reporter.Failures()) report.AddFailure(file, reason);
+    if (stopped) return report.Finish(130);
+    return report.Finish(reporter.Failed() > 0 || left > 0 ? 1 : 0);
 }

@@ -49,7 +49,7 @@ int RunImportCommand(int argc, char** argv) {
     const std::string folder = options.Positional()[0];
 
     platform::FolderLock lock;
-    if (!LockInstallation(lock, options.Has("no-wait"))) return 1;
+    if (std::string error; !LockInstallation(lock, options.Has("no-wait"), error)) return Fail(error);
     CliSession session;
     if (!platform::IsDirectory(platform::Utf8ToWide(folder))) return Fail("no folder '" + folder + "'");
     if (std::string error; !LoadCatalogue(error)) return Fail(error);

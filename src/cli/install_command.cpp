@@ -3,10 +3,12 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <vector>
 
 #include "cli/cli_session.h"
 #include "cli/options.h"
 #include "cli/record_selection.h"
+#include "cli/run_report.h"
 #include "cli/terminal.h"
 #include "download/nuv_patch_install_logic.h"
 #include "download/nuv_patch_update_callback.h"
@@ -28,6 +30,11 @@ const char kHelp[] =
     "  --all      every downloaded patch the store does not hold yet\n"
     "  --no-wait  when another program works on this installation, exit with 1 at once\n"
     "             instead of waiting for it\n"
+    "  --format text|json\n"
+    "             text (default), or one JSON object on stdout when the command ends, the\n"
+    "             text going to stderr: \"command\", \"exit\", \"duration_ms\", \"error\"\n"
+    "             (null or the message), \"wanted\", \"already_in_store\", \"copied\",\n"
+    "             \"failed\" and \"failures\" ([{\"file\",\"reason\"}])\n"
     "  --help     show this text\n"
     "\n"
     "Exit status: 0 every file copied, 1 a file failed, a named patch is not downloaded or\n"
@@ -36,7 +43,7 @@ const char kHelp[] =
 // One line per file, as the window's row texts; runs on the install worker.
 class InstallReporter : public INuvPatchUpdateCallback {
 public:
-    explicit InstallReporter(const PatchFileRefs& records) : records_(records) {}
+    InstallReporter(const PatchFileRefs& records, std::FILE* out) : records_(records), out_(out) {}
     int OnDownloadNotify(int, DownloadEventBlock*, int) override { return 1; }
     int OnInstallNotify(int code, InstallEventBlock* block) override {
         std::lock_guard<std::mutex> guard(lock_);
@@ -47,9 +54,10 @@ public:
             const PatchFileRecord& record = *records_[static_cast<size_t>(block->value)];
             const bool ok = code == kInstallFileCopied;
             (ok ? copied_ : failed_)++;
-            term::Print(stdout, L"[" + std::to_wstring(block->value + 1) + L"/" + std::to_wstring(records_.size()) + L"] " +
-                                    term::Printable(record.FileName) + (ok ? L"  更新成功\n" : L"  更新失败\n"));
-            std::fflush(stdout);
+            if (!ok) failed_files_.push_back(record.FileName);
+            term::Print(out_, L"[" + std::to_wstring(block->value + 1) + L"/" + std::to_wstring(records_.size()) + L"] " +
+                                  term::Printable(record.FileName) + (ok ? L"  更新成功\n" : L"  更新失败\n"));
+            std::fflush(out_);
         }
         return 0;
     }
@@ -59,9 +67,11 @@ public:
         ended_.wait(guard, [this] { return done_; });
     }
     int copied_ = 0, failed_ = 0;
+    std::vector<std::wstring> failed_files_;
 
 private:
     const PatchFileRefs& records_;
+    std::FILE* out_;
     std::mutex lock_;
     std::condition_variable ended_;
     bool done_ = false;
@@ -70,7 +80,7 @@ private:
 }  // namespace
 
 int RunInstallCommand(int argc, char** argv) {
-    Options options({}, {"all", "no-wait"});
+    Options options({"format"}, {"all", "no-wait"});
     if (!options.Parse(argc, argv, 2)) return UsageError("install", options.error());
     if (options.Has("help")) {
         std::fputs(kHelp, stdout);
@@ -78,13 +88,17 @@ int RunInstallCommand(int argc, char** argv) {
     }
     if (options.Positional().empty() == !options.Has("all"))
         return UsageError("install", "name patches (KBID or URL), or give --all");
+    bool json = false;
+    if (std::string error; !ParseReportFormat(options.Value("format").value_or("text"), json, error))
+        return UsageError("install", error);
+    RunReport report("install", json);
 
     platform::FolderLock lock;
-    if (!LockInstallation(lock, options.Has("no-wait"))) return 1;
+    if (std::string error; !LockInstallation(lock, options.Has("no-wait"), error)) return report.Fail(error);
     CliSession session;
     if (NuvPatchInstallLogic::PatchStore().empty())
-        return Fail("not us environment: no management center is installed here, so there is no patch store");
-    if (std::string error; !LoadCatalogue(error)) return Fail(error);
+        return report.Fail("not us environment: no management center is installed here, so there is no patch store");
+    if (std::string error; !LoadCatalogue(error)) return report.Fail(error);
 
     auto& logic = NuvPatchInstallLogic::Instance();
     const PatchFileRefs downloaded = logic.GetInstallList();
@@ -93,30 +107,38 @@ int RunInstallCommand(int argc, char** argv) {
         wanted.clear();
         for (const auto& name : options.Positional()) {
             PatchFileRefs found = RecordsNamedBy(name, downloaded);
-            if (found.empty()) return Fail("'" + name + "' is not downloaded (no file of it in the KB folder)");
+            if (found.empty()) return report.Fail("'" + name + "' is not downloaded (no file of it in the KB folder)");
             AppendNew(wanted, found);
         }
     }
     PatchFileRefs records;
     for (PatchFileRecord* record : wanted) {
-        if (record->State & kStateInStore) term::Print(stdout, term::Printable(record->FileName) + L"  已在补丁库中\n");
+        if (record->State & kStateInStore) term::Print(report.Text(), term::Printable(record->FileName) + L"  已在补丁库中\n");
         else records.push_back(record);
     }
+    report.Count("wanted", static_cast<long long>(wanted.size()));
+    report.Count("already_in_store", static_cast<long long>(wanted.size() - records.size()));
+    report.Count("copied", 0);
+    report.Count("failed", 0);
     if (records.empty()) {
-        term::Print(stdout, L"没有需要更新的补丁\n");
-        return 0;
+        term::Print(report.Text(), L"没有需要更新的补丁\n");
+        return report.Finish(0);
     }
 
-    InstallReporter reporter(records);
+    InstallReporter reporter(records, report.Text());
     logic.SetCallback(&reporter);
     for (size_t i = 0; i < records.size(); ++i) logic.AddTask(records[i], static_cast<int32_t>(i));
     if (!logic.StartInstall()) {
         logic.SetCallback(nullptr);
-        return Fail("the copy into the patch store could not start (see Patchdesk.log)");
+        return report.Fail("the copy into the patch store could not start (see Patchdesk.log)");
     }
     reporter.WaitEnd();
     logic.SetCallback(nullptr);
-    term::Print(stdout, L"更新成功 " + std::to_wstring(reporter.copied_) + L" 个，失败 " + std::to_wstring(reporter.failed_) +
-                            L" 个\n");
-    return reporter.failed_ > 0 ? 1 : 0;
+    term::Print(report.Text(), L"更新成功 " + std::to_wstring(reporter.copied_) + L" 个，失败 " +
+                                   std::to_wstring(reporter.failed_) + L" 个\n");
+    report.Count("copied", reporter.copied_);
+    report.Count("failed", reporter.failed_);
+    // The install logic logs the cause of each failed copy; the event carries none.
+    for (const auto& file : reporter.failed_files_) report.AddFailure(file, L"更新失败 (see Patchdesk.log)");
+    return report.Finish(reporter.failed_ > 0 ? 1 : 0);
 }

@@ -5,6 +5,7 @@
 
 #include "cli/cli_session.h"
 #include "cli/options.h"
+#include "cli/run_report.h"
 #include "cli/terminal.h"
 #include "download/nuv_patch_install_logic.h"
 #include "download/nuv_patch_update_callback.h"
@@ -18,7 +19,7 @@
 namespace {
 
 const char kHelp[] =
-    "Usage: patchdesk-cli sync [--quiet]\n"
+    "Usage: patchdesk-cli sync [--quiet] [--no-wait] [--format text|json]\n"
     "\n"
     "Brings the local patch catalogue up to date, as Patchdesk does when its window opens:\n"
     "the requests of the management center's endpoints (when the center is installed here),\n"
@@ -27,6 +28,10 @@ const char kHelp[] =
     "  --quiet   Print only errors and the closing summary.\n"
     "  --no-wait When another program works on this installation, exit with 1 at once\n"
     "            instead of waiting for it.\n"
+    "  --format text|json\n"
+    "            text (default), or one JSON object on stdout when the command ends, the\n"
+    "            text going to stderr: {\"command\":\"sync\",\"exit\":0,\"duration_ms\":N,\n"
+    "            \"error\":null or the message,\"patches\":N,\"not_downloaded\":N,\"failures\":[]}\n"
     "  --help    Show this text.\n"
     "\n"
     "Exit status: 0 the catalogue is up to date, 1 a step failed (the patch database, the\n"
@@ -37,7 +42,7 @@ const char kHelp[] =
 // bar on a terminal, and as occasional plain lines otherwise.
 class SyncReporter : public INuvPatchUpdateCallback {
 public:
-    explicit SyncReporter(bool quiet) : quiet_(quiet), tty_(term::IsTerminal(stdout)), progress_(stdout) {}
+    SyncReporter(bool quiet, std::FILE* out) : quiet_(quiet), out_(out), tty_(term::IsTerminal(out)), progress_(out) {}
     ~SyncReporter() override { progress_.Finish(); }
 
     int OnDownloadNotify(int, DownloadEventBlock*, int) override { return 1; }
@@ -47,8 +52,8 @@ public:
         progress_.Finish();
         wchar_t text[64];
         std::swprintf(text, 64, L"已导入%d个补丁\n", block->value);
-        term::Print(stdout, text);
-        std::fflush(stdout);
+        term::Print(out_, text);
+        std::fflush(out_);
         return 0;
     }
     int OnSynchronNotify(int code, SyncProgressBlock* block) override {
@@ -60,8 +65,8 @@ public:
         const std::wstring text = SynchronStatusText(code, block);
         if (text.empty() || code == kSynDatabaseFailed) return 0;  // the failure is reported once, on stderr
         progress_.Finish();
-        term::Print(stdout, text + L"\n");
-        std::fflush(stdout);
+        term::Print(out_, text + L"\n");
+        std::fflush(out_);
         lastCounted_ = 0;
         return 0;
     }
@@ -78,14 +83,16 @@ private:
             // A line at the first step, at each tenth of the way and at the last.
             const int tenth = total > 0 ? current * 10 / total : 0;
             if (code != lastCounted_ || tenth != lastTenth_ || current == total) {
-                term::Print(stdout, label + L" " + std::to_wstring(current) + L"/" + std::to_wstring(total) + L"\n");
+                term::Print(out_, label + L" " + std::to_wstring(current) + L"/" + std::to_wstring(total) + L"\n");
                 lastTenth_ = tenth;
             }
         }
         lastCounted_ = code;
     }
 
-    bool quiet_, tty_;
+    bool quiet_;
+    std::FILE* out_;
+    bool tty_;
     term::ProgressLine progress_;
     int lastCounted_ = 0;
     int lastTenth_ = -1;
@@ -94,21 +101,25 @@ private:
 }  // namespace
 
 int RunSyncCommand(int argc, char** argv) {
-    Options options({}, {"quiet", "no-wait"});
+    Options options({"format"}, {"quiet", "no-wait"});
     if (!options.Parse(argc, argv, 2)) return UsageError("sync", options.error());
     if (options.Has("help")) {
         std::fputs(kHelp, stdout);
         return 0;
     }
     if (!options.Positional().empty()) return UsageError("sync", "unexpected argument '" + options.Positional()[0] + "'");
+    bool json = false;
+    if (std::string error; !ParseReportFormat(options.Value("format").value_or("text"), json, error))
+        return UsageError("sync", error);
+    RunReport report("sync", json);
 
     platform::FolderLock lock;
-    if (!LockInstallation(lock, options.Has("no-wait"))) return 1;
+    if (std::string error; !LockInstallation(lock, options.Has("no-wait"), error)) return report.Fail(error);
     CliSession session;
     auto& logic = NuvPatchLibraryLogic::Instance();
     int result;
     {
-        SyncReporter reporter(options.Has("quiet"));
+        SyncReporter reporter(options.Has("quiet"), report.Text());
         logic.SetCallback(&reporter);
         NuvPatchInstallLogic::Instance().SetCallback(&reporter);
         result = logic.MainSynchron();
@@ -116,24 +127,26 @@ int RunSyncCommand(int argc, char** argv) {
         logic.SetCallback(nullptr);
     }
     const std::string db = platform::WideToUtf8(NuvGlobalConfig::Instance().LocalDbPath());
-    if (result == 5) return Fail("无法访问数据库: cannot create or open the patch database " + db);
+    if (result == 5) return report.Fail("无法访问数据库: cannot create or open the patch database " + db);
     switch (logic.LastSyncFailure()) {
         case SyncFailure::None: break;
         case SyncFailure::Database:
-            return Fail("无法访问数据库: cannot read or write the patch database " + db + " (see Patchdesk.log)");
+            return report.Fail("无法访问数据库: cannot read or write the patch database " + db + " (see Patchdesk.log)");
         case SyncFailure::Network:
-            return Fail("网络不可用: the update server does not answer at " +
+            return report.Fail("网络不可用: the update server does not answer at " +
                         platform::WideToUtf8(NuvGlobalConfig::Instance().GetLibraryUrl()));
         case SyncFailure::LibraryFiles:
-            return Fail("补丁库文件更新失败: library files could not be fetched, unpacked or read (see Patchdesk.log)");
+            return report.Fail("补丁库文件更新失败: library files could not be fetched, unpacked or read (see Patchdesk.log)");
         case SyncFailure::Merge:
-            return Fail("同步到本地库失败: the catalogue could not be written to the patch database " + db +
+            return report.Fail("同步到本地库失败: the catalogue could not be written to the patch database " + db +
                         " (see Patchdesk.log)");
     }
 
     const size_t all = patchdb::PatchList().size();
     const size_t waiting = patchdb::GetUndownloadedView().size();
-    term::Print(stdout, L"同步完成：本地库共 " + std::to_wstring(all) + L" 个补丁文件，其中 " + std::to_wstring(waiting) +
-                            L" 个未下载\n");
-    return 0;
+    term::Print(report.Text(), L"同步完成：本地库共 " + std::to_wstring(all) + L" 个补丁文件，其中 " +
+                                   std::to_wstring(waiting) + L" 个未下载\n");
+    report.Count("patches", static_cast<long long>(all));
+    report.Count("not_downloaded", static_cast<long long>(waiting));
+    return report.Finish(0);
 }

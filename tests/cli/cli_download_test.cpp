@@ -7,6 +7,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include "publisher.h"
 #include "support/process.h"
@@ -157,6 +162,9 @@ TEST_F(CliDownload, UsageErrors) {
         {{"download", "--all", "--scope", "some"}, "--scope takes 'requested' or 'all'"},
         {{"install"}, "name patches (KBID or URL), or give --all"},
         {{"import"}, "name one folder to import from"},
+        {{"download", "KB1", "--format", "xml"}, "--format takes text or json, not 'xml'"},
+        {{"install", "--all", "--format", "table"}, "--format takes text or json, not 'table'"},
+        {{"sync", "--format"}, "option --format needs a value"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Run(c.args, out), 2) << c.message;
@@ -229,4 +237,78 @@ TEST_F(CliDownload, AnInstallKilledMidCopyIsFinishedByTheNext) {
     EXPECT_TRUE(Has(out, "[1/1] kb3.msu  更新成功")) << out;
     EXPECT_EQ(fs::file_size(store + "kb3.msu"), size);
     EXPECT_FALSE(fs::exists(store + ".kb3.msu.part"));
+}
+
+// --format json: stdout holds exactly one JSON object whatever the outcome, for monitoring
+// the scheduled runs; the text for people goes to stderr.
+TEST_F(CliDownload, JsonResultsForMonitoring) {
+    auto Json = [&](std::vector<std::string> args, int expected, bool center = true) {
+        args.insert(args.end(), {"--format", "json"});
+        std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$@\" 2>'" + (tmp / "err.txt") + "'", "sh"};
+        for (const auto& arg : Argv(args)) argv.push_back(arg);
+        const std::vector<std::string> env = Env(center);
+        EXPECT_EQ(testsupport::RunProgram(argv, tmp / "json.txt", env), expected) << args[0];
+        QJsonParseError error;
+        const auto doc = QJsonDocument::fromJson(QByteArray::fromStdString(ReadFile(tmp / "json.txt")), &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << ReadFile(tmp / "json.txt");
+        const QJsonObject result = doc.object();
+        EXPECT_EQ(result["command"].toString().toStdString(), args[0]);
+        EXPECT_EQ(result["exit"].toInt(-1), expected);
+        EXPECT_GE(result["duration_ms"].toInt(-1), 0);
+        EXPECT_TRUE(result["failures"].isArray());
+        return result;
+    };
+    auto Reasons = [](const QJsonObject& result) {
+        std::map<std::string, std::string> reasons;
+        for (const auto& failure : result["failures"].toArray())
+            reasons[failure.toObject()["file"].toString().toStdString()] = failure.toObject()["reason"].toString().toStdString();
+        return reasons;
+    };
+
+    QJsonObject result = Json({"sync"}, 0);
+    EXPECT_TRUE(result["error"].isNull());
+    EXPECT_EQ(result["patches"].toInt(), 7);
+    EXPECT_EQ(result["not_downloaded"].toInt(), 7);
+    EXPECT_TRUE(Has(ReadFile(tmp / "err.txt"), "同步完成")) << ReadFile(tmp / "err.txt");
+
+    result = Json({"download", "KB1", "KB5", "KB7", "--quiet"}, 1);
+    EXPECT_EQ(result["wanted"].toInt(), 3);
+    EXPECT_EQ(result["downloaded"].toInt(), 1);
+    EXPECT_EQ(result["failed"].toInt(), 2);
+    EXPECT_EQ(result["not_downloaded"].toInt(), 0);
+    EXPECT_FALSE(result["stopped"].toBool(true));
+    const auto reasons = Reasons(result);
+    ASSERT_EQ(reasons.size(), 2u);
+    EXPECT_TRUE(Has(reasons.at("kb5.msu"), "HTTP状态码 404")) << reasons.at("kb5.msu");
+    EXPECT_TRUE(Has(reasons.at("kb7.msu"), "Couldn't connect to server")) << reasons.at("kb7.msu");
+    EXPECT_TRUE(Has(ReadFile(tmp / "err.txt"), "[1/3] kb1.msu  下载完成")) << ReadFile(tmp / "err.txt");
+
+    result = Json({"download", "KB1"}, 0);
+    EXPECT_EQ(result["already_downloaded"].toInt(), 1);
+    EXPECT_EQ(result["downloaded"].toInt(), 0);
+
+    // Ended early: the message, on stderr too.
+    result = Json({"install", "--all"}, 1, false);
+    EXPECT_TRUE(Has(result["error"].toString().toStdString(), "not us environment")) << result["error"].toString().toStdString();
+    EXPECT_TRUE(Has(ReadFile(tmp / "err.txt"), "not us environment"));
+
+    result = Json({"install", "--all"}, 0);
+    EXPECT_EQ(result["copied"].toInt(), 1);
+    EXPECT_EQ(result["failed"].toInt(), 0);
+    result = Json({"install", "--all"}, 0);
+    EXPECT_EQ(result["already_in_store"].toInt(), 1);
+    EXPECT_EQ(result["copied"].toInt(), 0);
+
+    {
+        // The scheduled run gives up on a busy installation, and says why.
+        const std::string lockFile = tmp / "app/Patchdesk.lock";
+        testsupport::Child holder({"/bin/sh", "-c", "exec 9>>'" + lockFile + "' && flock 9 && exec sleep 30"});
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return testsupport::RunProgram({"/usr/bin/flock", "-n", lockFile, "true"}) != 0; }));
+        result = Json({"sync", "--no-wait"}, 1);
+        EXPECT_TRUE(Has(result["error"].toString().toStdString(), "not waiting (--no-wait)"));
+    }
+
+    WriteFile(tmp / "app/Config.INI", "[Leaks]\r\nURL=http://127.0.0.1:" + std::to_string(testservers::FreePort()) + "/lib/\r\n");
+    result = Json({"sync"}, 1);
+    EXPECT_TRUE(Has(result["error"].toString().toStdString(), "网络不可用")) << result["error"].toString().toStdString();
 }
