@@ -122,22 +122,7 @@ std::optional<uint64_t> RegularFileSize(const std::wstring& path) {
 }
 
 std::optional<std::string> ReadWholeFile(const std::wstring& path) {
-    int fd = open(PathToNative(path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::string data;
-    char buf[1 << 16];
-    for (;;) {
-        ssize_t n = read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        data.append(buf, static_cast<size_t>(n));
-    }
-    close(fd);
-    return data;
+    return ReadAndClose(open(PathToNative(path).c_str(), O_RDONLY | O_CLOEXEC));
 }
 
 bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {

@@ -152,8 +152,7 @@ bool Folder::SetMode(const std::wstring& name, mode_t mode) const {
     return ok;
 }
 
-std::optional<std::string> Folder::ReadFile(const std::wstring& name) const {
-    int fd = OpenRegular(name);
+std::optional<std::string> ReadAndClose(int fd) {
     if (fd < 0) return std::nullopt;
     std::string data;
     char buf[1 << 16];
@@ -172,6 +171,8 @@ std::optional<std::string> Folder::ReadFile(const std::wstring& name) const {
     close(fd);
     return data;
 }
+
+std::optional<std::string> Folder::ReadFile(const std::wstring& name) const { return ReadAndClose(OpenRegular(name)); }
 
 bool Folder::WriteFile(const std::wstring& name, const std::string& bytes, mode_t mode) const {
     if (NameOf(name).empty() || fd_ < 0) return false;

@@ -15,6 +15,10 @@
 
 namespace platform {
 
+// Reads an open file to its end and closes it; nullopt when fd is negative or a read fails
+// (errno is kept for the caller).
+std::optional<std::string> ReadAndClose(int fd);
+
 class Folder {
 public:
     Folder() = default;
