@@ -61,6 +61,11 @@ void CBkBoxButton::OnPaint(Dc& dc) {
         dc.DrawFrameControl(box, DFC_BUTTON, flags);
     }
     Rect text{r.left + boxSize_ + textSpacing_, r.top, r.right, r.bottom};
+    // The label runs on past the element's rect, which only bounds the box's hit area: the
+    // layouts give "全选" a 30-pixel tick box.
+    Rect calc = text;
+    CalcTextRect(InnerText(), MeasuringFont(*this), calc, DT_SINGLELINE | DT_CALCRECT);
+    text.right = std::max(text.right, text.left + calc.Width());
     ElementTextOptions options;
     options.rect = &text;
     options.bottomToVCenter = true;

@@ -48,7 +48,8 @@ StringFormat GdiplusFormat(uint32_t format, uint32_t formatEx, int renderingHint
     return sf;
 }
 
-// The font measuring uses: own, style's, nearest ancestor's; hover fonts replace it.
+}  // namespace
+
 HFont MeasuringFont(const CBkWindow& element) {
     const BkStyle& style = element.Style();
     HFont font = element.Font() ? element.Font() : style.font;
@@ -61,8 +62,6 @@ HFont MeasuringFont(const CBkWindow& element) {
     }
     return font ? font : BkFontPool::Instance().Get(0);
 }
-
-}  // namespace
 
 void BeginTextPaint(Dc& dc, const CBkWindow& element, BkPaintContext& ctx) {
     const BkStyle& style = element.Style();

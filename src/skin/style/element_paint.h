@@ -30,6 +30,10 @@ struct ElementTextOptions {
 // Draws `text` as the element's text (GDI+, shadow or plain DrawText as the style says).
 void DrawElementText(Dc& dc, CBkWindow& element, const std::wstring& text, const ElementTextOptions& options = {});
 
+// The font an element measures its text with: its own, its style's or the nearest
+// ancestor's; a hover font replaces it while the element is hovered.
+HFont MeasuringFont(const CBkWindow& element);
+
 // The YaHei face draws its glyphs lower than GDI expects: moves a text rect up by the
 // font's size steps `d` (3d + 3) and, for bottom-aligned text, keeps it at least
 // |base height| + 3d + 4 high.
