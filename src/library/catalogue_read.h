@@ -26,21 +26,22 @@ struct UrlKeyEqual {
     bool operator()(std::string_view a, std::string_view b) const;
 };
 
-// A set of URL keys: the URL's bytes when they are ASCII, else its UTF-8 form, so that a
-// catalogue's ANSI text and a record's wide text of one URL give the same key.
+// The distinct URLs of a catalogue, numbered in the order they first came. A URL's key is
+// its bytes when they are ASCII, else its UTF-8 form, so that a catalogue's ANSI text and
+// a record's wide text of one URL give the same key.
 class UrlKeys {
 public:
-    void Reserve(size_t n) { set_.reserve(n); }
-    // The key of catalogue text, viewing `ansi` itself when `stable` (it outlives the set).
-    std::string_view InsertAnsi(std::string_view ansi, bool stable, bool& inserted);
-    void InsertWide(std::wstring_view url);
-    bool ContainsWide(std::wstring_view url) const;
-    bool Contains(std::string_view key) const { return set_.count(key) > 0; }
-    size_t size() const { return set_.size(); }
+    static constexpr size_t kNone = static_cast<size_t>(-1);
+    // The number of catalogue text, viewing `ansi` itself when `stable` (it outlives the set).
+    size_t InsertAnsi(std::string_view ansi, bool stable);
+    // The number of a record's URL, or kNone.
+    size_t FindWide(std::wstring_view url) const;
+    size_t size() const { return map_.size(); }
 
 private:
     std::deque<std::string> owned_;
-    std::unordered_set<std::string_view, UrlKeyHash, UrlKeyEqual> set_;
+    std::unordered_map<std::string_view, size_t, UrlKeyHash, UrlKeyEqual> map_;
+    mutable std::string scratch_;
 };
 
 class CatalogueRead {
@@ -50,17 +51,17 @@ public:
     // Distinct download URLs of every file added: the size of the new catalogue.
     size_t UrlCount() const { return urls_.size(); }
     const UrlKeys& Urls() const { return urls_; }
-    // Appends one record per URL missing from `known` (every URL when null), in the order
-    // of their first entries, each with the names of all its entries merged; `map` is the
-    // run's URL map of the records built.
-    void BuildRecords(const UrlKeys* known, PatchFileList& output, PatchUrlMap& map) const;
+    // Appends one record per URL whose number is not flagged in `known` (every URL when
+    // null), in the order of their first entries, each with the names of all its entries
+    // merged; `map` is the run's URL map of the records built.
+    void BuildRecords(const std::vector<bool>* known, PatchFileList& output, PatchUrlMap& map) const;
 
 private:
     struct Entry {
         pugi::xml_node kb;         // the file's first update of the entry's KB number
         pugi::xml_node condition;  // may be empty
         pugi::xml_node entry;      // CN or EN element
-        std::string_view key;
+        size_t url;                // number in urls_
     };
     std::vector<std::unique_ptr<CatalogueDocument>> docs_;
     std::vector<Entry> entries_;

@@ -138,37 +138,30 @@ bool UrlKeyEqual::operator()(std::string_view a, std::string_view b) const {
     return true;
 }
 
-std::string_view UrlKeys::InsertAnsi(std::string_view ansi, bool stable, bool& inserted) {
+size_t UrlKeys::InsertAnsi(std::string_view ansi, bool stable) {
     std::string_view key = ansi;
     if (!IsAscii(ansi)) {
         owned_.push_back(platform::WideToUtf8(platform::AnsiToWide(ansi)));
         key = owned_.back();
     } else if (!stable) {
-        if (auto it = set_.find(ansi); it != set_.end()) {
-            inserted = false;
-            return *it;
-        }
+        if (auto it = map_.find(ansi); it != map_.end()) return it->second;
         owned_.emplace_back(ansi);
         key = owned_.back();
     }
-    auto [it, added] = set_.insert(key);
-    inserted = added;
-    return *it;
+    return map_.emplace(key, map_.size()).first->second;
 }
 
-void UrlKeys::InsertWide(std::wstring_view url) {
-    owned_.push_back(platform::WideToUtf8(url));
-    if (!set_.insert(owned_.back()).second) owned_.pop_back();
-}
-
-bool UrlKeys::ContainsWide(std::wstring_view url) const {
-    std::string key;
-    key.reserve(url.size());
+size_t UrlKeys::FindWide(std::wstring_view url) const {
+    scratch_.clear();
     for (wchar_t c : url) {
-        if (static_cast<uint32_t>(c) >= 0x80) return Contains(platform::WideToUtf8(url));
-        key += static_cast<char>(c);
+        if (static_cast<uint32_t>(c) >= 0x80) {
+            scratch_ = platform::WideToUtf8(url);
+            break;
+        }
+        scratch_ += static_cast<char>(c);
     }
-    return Contains(key);
+    auto it = map_.find(scratch_);
+    return it == map_.end() ? kNone : it->second;
 }
 
 void CatalogueRead::Add(std::unique_ptr<CatalogueDocument> doc) {
@@ -194,19 +187,17 @@ void CatalogueRead::Add(std::unique_ptr<CatalogueDocument> doc) {
                 if (!entry) continue;
                 const std::string_view url = ElementText(entry.child("DownURL"), scratch);
                 if (url.empty()) continue;
-                bool inserted = false;
-                const std::string_view key = urls_.InsertAnsi(url, url.data() != scratch.data(), inserted);
-                entries_.push_back({kb, condition, entry, key});
+                entries_.push_back({kb, condition, entry, urls_.InsertAnsi(url, url.data() != scratch.data())});
             }
         }
     }
     docs_.push_back(std::move(doc));
 }
 
-void CatalogueRead::BuildRecords(const UrlKeys* known, PatchFileList& output, PatchUrlMap& map) const {
+void CatalogueRead::BuildRecords(const std::vector<bool>* known, PatchFileList& output, PatchUrlMap& map) const {
     std::unordered_map<const void*, std::shared_ptr<PatchKbRecord>> kbs;  // by first update
     for (const Entry& e : entries_) {
-        if (known && known->Contains(e.key)) continue;
+        if (known && (*known)[e.url]) continue;
         auto& kb = kbs[e.kb.internal_object()];
         if (!kb) kb = MakeKbRecord(e.kb, L"KB" + Text(e.kb, "KBID"));
         const Condition cond{Attribute(e.condition, "os"), Attribute(e.condition, "ossp"),

@@ -189,9 +189,15 @@ int NuvPatchLibraryLogic::MergeCatalogue(PatchFileList& patches, const library::
     };
 
     // Expiry: records whose URL the library no longer lists, compared without regard to case.
+    // The URLs kept are flagged as known on the way.
+    std::vector<bool> known(fresh.UrlCount());
     PatchFileList expired;
-    auto keep = std::stable_partition(patches.begin(), patches.end(),
-                                      [&](const auto& r) { return fresh.Urls().ContainsWide(r->DownURL); });
+    auto keep = std::stable_partition(patches.begin(), patches.end(), [&](const auto& r) {
+        const size_t url = fresh.Urls().FindWide(r->DownURL);
+        if (url == library::UrlKeys::kNone) return false;
+        known[url] = true;
+        return true;
+    });
     std::move(keep, patches.end(), std::back_inserter(expired));
     patches.erase(keep, patches.end());
     NUV_LOG(kTag, 131, "expiredPatchList.size() = %d", static_cast<int>(expired.size()));
@@ -199,12 +205,9 @@ int NuvPatchLibraryLogic::MergeCatalogue(PatchFileList& patches, const library::
 
     // Difference: new records whose URL the catalogue does not have yet.
     // Records are built only for those.
-    library::UrlKeys oldUrls;
-    oldUrls.Reserve(patches.size());
-    for (const auto& r : patches) oldUrls.InsertWide(r->DownURL);
     PatchFileList diff;
     PatchUrlMap urlMap;
-    fresh.BuildRecords(&oldUrls, diff, urlMap);
+    fresh.BuildRecords(&known, diff, urlMap);
 
     // Requested URLs the catalogue now learns: the first equal one, without regard to case.
     std::vector<std::wstring> unknown, resolved;
