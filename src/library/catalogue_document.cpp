@@ -22,7 +22,7 @@ std::unique_ptr<CatalogueDocument> Parse(std::unique_ptr<CatalogueDocument> d, c
     // The text ends at its first zero byte, as it always has. Its bytes are taken as they
     // are (the ANSI code page), and blanks inside attribute values stay what they are.
     const size_t length = std::strlen(content.Body());
-    constexpr unsigned kOptions = pugi::parse_escapes | pugi::parse_eol | pugi::parse_cdata | pugi::parse_comments |
+    constexpr unsigned kOptions = pugi::parse_escapes | pugi::parse_cdata | pugi::parse_comments |
                                   pugi::parse_pi | pugi::parse_declaration | pugi::parse_doctype;
     const pugi::xml_parse_result parsed =
         d->doc.load_buffer_inplace(content.MutableBody(), length, kOptions, pugi::encoding_utf8);
