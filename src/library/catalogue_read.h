@@ -55,6 +55,8 @@ public:
     // null), in the order of their first entries, each with the names of all its entries
     // merged; `map` is the run's URL map of the records built.
     void BuildRecords(const std::vector<bool>* known, PatchFileList& output, PatchUrlMap& map) const;
+    // Frees the documents and what was noted of them.
+    void Clear();
 
 private:
     struct Entry {

@@ -206,6 +206,12 @@ void CatalogueRead::BuildRecords(const std::vector<bool>* known, PatchFileList& 
     }
 }
 
+void CatalogueRead::Clear() {
+    entries_ = {};
+    urls_ = {};
+    docs_.clear();
+}
+
 }  // namespace library
 
 bool NuvPatchLibraryLogic::ReadCatalogue(const std::wstring& path, PatchFileList& output, PatchUrlMap& urls) {

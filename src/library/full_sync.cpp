@@ -181,7 +181,7 @@ int NuvPatchLibraryLogic::SynchronFullPatch() {
 
 // Steps 8 to 14 of the merge; the first database failure, or 0. A failure does not stop
 // the merge: memory follows the library and the database catches up on a later run.
-int NuvPatchLibraryLogic::MergeCatalogue(PatchFileList& patches, const library::CatalogueRead& fresh) {
+int NuvPatchLibraryLogic::MergeCatalogue(PatchFileList& patches, library::CatalogueRead& fresh) {
     const std::wstring& db = NuvGlobalConfig::Instance().LocalDbPath();
     int result = patchdb::kResultOk;
     auto note = [&result](int r) {
@@ -206,8 +206,11 @@ int NuvPatchLibraryLogic::MergeCatalogue(PatchFileList& patches, const library::
     // Difference: new records whose URL the catalogue does not have yet.
     // Records are built only for those.
     PatchFileList diff;
-    PatchUrlMap urlMap;
-    fresh.BuildRecords(&known, diff, urlMap);
+    {
+        PatchUrlMap urlMap;
+        fresh.BuildRecords(&known, diff, urlMap);
+    }
+    fresh.Clear();  // the records hold all they need from the documents
 
     // Requested URLs the catalogue now learns: the first equal one, without regard to case.
     std::vector<std::wstring> unknown, resolved;

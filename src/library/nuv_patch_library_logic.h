@@ -129,7 +129,7 @@ private:
         if (failure_ == SyncFailure::None) failure_ = failure;
     }
     bool InstallDataFile(const std::string& dataFile, const std::wstring& source, const std::wstring& installed);
-    int MergeCatalogue(PatchFileList& patches, const library::CatalogueRead& fresh);
+    int MergeCatalogue(PatchFileList& patches, library::CatalogueRead& fresh);
     // Reads every data file that exists into `read`; false when one does not read.
     bool ReadDataFiles(const std::vector<std::wstring>& paths, library::CatalogueRead& read);
     // What the data files are now, by name and checksum, for the stored record of their URL count.
