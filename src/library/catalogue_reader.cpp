@@ -126,9 +126,14 @@ void AddEntry(const pugi::xml_node& entry, const Condition& cond, const std::sha
 namespace library {
 
 size_t UrlKeyHash::operator()(std::string_view key) const {
-    uint64_t h = 14695981039346656037ull;  // FNV-1a
-    for (char c : key) h = (h ^ static_cast<unsigned char>(Folded(c))) * 1099511628211ull;
-    return static_cast<size_t>(h);
+    char folded[512];
+    if (key.size() > sizeof folded) {
+        std::string longer(key);
+        for (char& c : longer) c = Folded(c);
+        return std::hash<std::string_view>{}(longer);
+    }
+    for (size_t i = 0; i < key.size(); ++i) folded[i] = Folded(key[i]);
+    return std::hash<std::string_view>{}(std::string_view(folded, key.size()));
 }
 
 bool UrlKeyEqual::operator()(std::string_view a, std::string_view b) const {
