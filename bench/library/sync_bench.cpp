@@ -1,6 +1,6 @@
 // MainSynchron against a patchlib library served on 127.0.0.1: the first synchronization
-// into an empty database, a resynchronization after 1 % of the records changed, and how the
-// first one grows with the library.
+// into an empty database, a resynchronization with nothing changed and one after 1 % of the
+// records changed, and how the first one and the 1 % one grow with the library.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -20,6 +20,7 @@ namespace librarybench {
 namespace {
 
 std::map<size_t, Best> gFirstSync;  // records → best first synchronization
+std::map<size_t, Best> gResync;     // records → best resynchronization after 1 % changed
 
 std::filesystem::path AppDir() { return Config().dir / "app"; }
 
@@ -100,11 +101,13 @@ void BM_FirstSync(benchmark::State& state) {
     ReportRatio(state, "ratio_to_bare", op, bare);
 }
 
+// range(1): every how many records one gets another URL, 0 for none.
 void BM_Resync(benchmark::State& state) {
-    const size_t n = Config().records;
-    constexpr size_t kChangeEvery = 100;  // 1 % of the records get another URL
+    const auto n = static_cast<size_t>(state.range(0));
+    const auto changeEvery = static_cast<size_t>(state.range(1));
+    const std::string second = changeEvery ? "changed" + std::to_string(n) : LibraryName(n);
     std::string error;
-    if (!PublishLibrary(LibraryName(n), n, 0, error) || !PublishLibrary("changed", n, kChangeEvery, error)) {
+    if (!PublishLibrary(LibraryName(n), n, 0, error) || !PublishLibrary(second, n, changeEvery, error)) {
         state.SkipWithError(error.c_str());
         return;
     }
@@ -112,10 +115,11 @@ void BM_Resync(benchmark::State& state) {
     for (auto _ : state) {
         FreshProgramFolder();
         const SyncRun a = Synchronize(LibraryName(n));
-        const SyncRun b = Synchronize("changed");
+        const SyncRun b = Synchronize(second);
         size_t changed = 0;
         for (const auto& r : patchdb::PatchList()) changed += r->DownURL.find(L"-v2.msu") != std::wstring::npos;
-        if (a.result != 0 || b.result != 0 || b.records != n || changed != (n + kChangeEvery - 1) / kChangeEvery) {
+        const size_t expected = changeEvery ? (n + changeEvery - 1) / changeEvery : 0;
+        if (a.result != 0 || b.result != 0 || b.records != n || changed != expected) {
             state.SkipWithError("the resynchronization did not bring the changed records");
             break;
         }
@@ -123,6 +127,7 @@ void BM_Resync(benchmark::State& state) {
         state.SetIterationTime(resync.Add(b.time));
     }
     patchdb::PatchList().clear();
+    if (changeEvery) gResync[n] = resync;
     state.counters["records"] = static_cast<double>(n);
     state.counters["first_ms"] = first.wall * 1000;
     state.counters["best_ms"] = resync.wall * 1000;
@@ -140,7 +145,15 @@ void RegisterSyncBenchmarks() {
         ->Iterations(Config().repeats)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ResyncUnchanged", BM_Resync)
+        ->Args({n, 0})
+        ->Iterations(Config().repeats)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Resync1Percent", BM_Resync)
+        ->Args({n / 2, 100})
+        ->Args({n, 100})
+        ->Args({2 * n, 100})
         ->Iterations(Config().repeats)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
@@ -148,14 +161,16 @@ void RegisterSyncBenchmarks() {
 
 void PrintSyncScaling() {
     const size_t n = Config().records;
-    auto ratio = [](size_t from, size_t to) {
-        auto a = gFirstSync.find(from), b = gFirstSync.find(to);
-        if (a != gFirstSync.end() && b != gFirstSync.end())
-            std::printf("FirstSync: %zu -> %zu records takes %.2fx the time (%.2fx the CPU time)\n", from, to,
+    auto ratio = [](const char* name, const std::map<size_t, Best>& runs, size_t from, size_t to) {
+        auto a = runs.find(from), b = runs.find(to);
+        if (a != runs.end() && b != runs.end())
+            std::printf("%s: %zu -> %zu records takes %.2fx the time (%.2fx the CPU time)\n", name, from, to,
                         b->second.wall / a->second.wall, b->second.cpu / a->second.cpu);
     };
-    ratio(n / 2, n);
-    ratio(n, 2 * n);
+    for (const auto& [name, runs] : {std::pair{"FirstSync", &gFirstSync}, std::pair{"Resync1Percent", &gResync}}) {
+        ratio(name, *runs, n / 2, n);
+        ratio(name, *runs, n, 2 * n);
+    }
 }
 
 }  // namespace librarybench

@@ -30,7 +30,7 @@ PatchFileList GenerateCatalogue(size_t fileRecords) {
         if (i % 2 == 0) {
             kb = std::make_shared<PatchKbRecord>();
             kb->KBID = Format(L"KB%u", number);
-            kb->Name = Format(L"Security Update for Windows (KB%u)", number);
+            kb->Name = Format(L"Windows \u5b89\u5168\u66f4\u65b0\u7a0b\u5e8f (KB%u)", number);  // 安全更新程序
             kb->Pubdate = Format(L"%u-%u-%u", 2008 + random() % 15, 1 + random() % 12, 1 + random() % 28);
             kb->Severity = static_cast<int32_t>(1 + random() % 4);
         }

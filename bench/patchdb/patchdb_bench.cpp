@@ -3,7 +3,6 @@
 //   patchdb_bench [--records=N] [--smart-urls=M] [Google Benchmark flags]
 // N file records (default 100,000; N/2 updates), M requested URLs (default 10,000).
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -140,20 +139,56 @@ void BM_AddNewPath2DB(benchmark::State& state) {
     ReportAgainstBare(state, op, bare);
 }
 
+// The first load of a program start, in a fresh process: every page of the list is new to
+// it. `what` is "load" or "bare"; the child prints its time and the memory the load took.
+struct ColdRun {
+    double seconds = 0;
+    size_t bytes = 0, records = 0;
+};
+
+ColdRun RunCold(const char* what, const std::wstring& path) {
+    ColdRun run;
+    const std::string command =
+        "/proc/" + std::to_string(getpid()) + "/exe --cold-" + what + "='" + platform::WideToUtf8(path) + "'";
+    if (std::FILE* child = popen(command.c_str(), "r")) {
+        if (std::fscanf(child, "%lf %zu %zu", &run.seconds, &run.bytes, &run.records) != 3) run = {};
+        pclose(child);
+    }
+    return run;
+}
+
+int ColdChild(const std::string& what, const std::string& path) {
+    NuvGlobalConfig::Instance().Initialize(platform::Utf8ToWide((std::filesystem::path(path).parent_path() / "patchdesk").string()));
+    const std::wstring db = platform::Utf8ToWide(path);
+    const size_t before = ResidentBytes();
+    double seconds = 0;
+    if (what == "load") {
+        auto start = Clock::now();
+        patchdb::GetPatchListFromLocalDB(db);
+        seconds = Since(start);
+    } else {
+        seconds = BareSelectLoop(db);
+    }
+    std::printf("%.9f %zu %zu\n", seconds, ResidentBytes() - before, patchdb::PatchList().size());
+    return 0;
+}
+
 void BM_GetPatchListFromLocalDB(benchmark::State& state) {
     const std::wstring path = FilledDb(gRecords);
     auto& list = patchdb::PatchList();
-    // The first load of a program start: every page of the list is new to the process.
-    // This also gives the memory the loaded list occupies.
-    list.clear();
-    malloc_trim(0);
-    size_t before = ResidentBytes();
-    auto coldStart = Clock::now();
-    patchdb::GetPatchListFromLocalDB(path);
-    const double cold = Since(coldStart);
-    size_t after = ResidentBytes();
-    const size_t loaded = list.size();
-    const double coldBare = BareSelectLoop(path);
+    // Program starts, alternating with bare loops in fresh processes of their own.
+    Best cold, coldBare;
+    ColdRun first;
+    for (int i = 0; i < 3; ++i) {
+        const ColdRun load = RunCold("load", path);
+        if (i == 0) first = load;
+        cold.Add(load.seconds);
+        coldBare.Add(RunCold("bare", path).seconds);
+    }
+    if (first.records == 0) {
+        state.SkipWithError("the cold load in a fresh process failed");
+        return;
+    }
 
     Best op, bare;
     for (auto _ : state) {
@@ -163,11 +198,11 @@ void BM_GetPatchListFromLocalDB(benchmark::State& state) {
         state.SetIterationTime(op.Add(Since(start)));
         bare.Add(BareSelectLoop(path));
     }
-    state.counters["records"] = static_cast<double>(loaded);
+    state.counters["records"] = static_cast<double>(first.records);
     ReportAgainstBare(state, op, bare);
-    state.counters["rss_bytes_per_record"] = static_cast<double>(after - before) / static_cast<double>(loaded);
-    state.counters["cold_ms"] = cold * 1000;
-    state.counters["cold_ratio"] = cold / coldBare;
+    state.counters["rss_bytes_per_record"] = static_cast<double>(first.bytes) / static_cast<double>(first.records);
+    state.counters["cold_ms"] = cold.seconds * 1000;
+    state.counters["cold_ratio"] = cold.seconds / coldBare.seconds;
     list.clear();
 }
 
@@ -256,6 +291,8 @@ void PrintScaling(const std::string& name) {
 int main(int argc, char** argv) {
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--cold-load=", 12) == 0) return ColdChild("load", argv[i] + 12);
+        if (std::strncmp(argv[i], "--cold-bare=", 12) == 0) return ColdChild("bare", argv[i] + 12);
         if (std::strncmp(argv[i], "--records=", 10) == 0)
             gRecords = std::stoul(argv[i] + 10);
         else if (std::strncmp(argv[i], "--smart-urls=", 13) == 0)
@@ -269,12 +306,7 @@ int main(int argc, char** argv) {
     // The program folder decides Config.INI (absent: usetrans 1) and the log (not started).
     NuvGlobalConfig::Instance().Initialize(platform::Utf8ToWide((gDir / "patchdesk").string()));
 
-    // The steady state of a long-running program: memory one iteration frees serves the
-    // next instead of going back to the kernel and faulting in again. The first load of
-    // a start, with its page faults, is measured apart (cold_ms).
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    mallopt(M_MMAP_THRESHOLD, 64 << 20);
-
+    // The allocator as the programs have it: no tuning they do not ship.
     int restCount = static_cast<int>(rest.size());
     benchmark::Initialize(&restCount, rest.data());
     RegisterAll();

@@ -24,6 +24,8 @@ public:
     // The decoded body followed by a zero byte (not counted in Length).
     const char* Body() const { return body_.empty() ? nullptr : body_.data(); }
     size_t Length() const { return body_.empty() ? 0 : body_.size() - 1; }
+    // The same bytes for a parser that works in place.
+    char* MutableBody() { return body_.empty() ? nullptr : body_.data(); }
     const unsigned char* Header() const { return header_; }
 
 private:

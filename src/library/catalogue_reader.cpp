@@ -1,34 +1,46 @@
-// Reads the catalogue XML of one library data file into patch records: one KB record per
+// Reads the catalogue XML of library data files into patch records: one KB record per
 // update and one file record per distinct download URL, merging the conditions of every
 // entry that names the same URL.
 #include <cstdlib>
 #include <memory>
 #include <unordered_map>
 
-#include "library/bk_dat_lib_content.h"
-#include "library/catalogue_document.h"
+#include "library/catalogue_read.h"
 #include "library/nuv_patch_library_logic.h"
 #include "library/patch_names.h"
-#include "library/xml_depth.h"
 #include "platform/text.h"
-#include "shell/log_writer.h"
 
 namespace {
 
-const TiXmlElement* Child(const TiXmlNode* parent, const char* name) {
-    return parent ? parent->FirstChildElement(name) : nullptr;
+char Folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool IsAscii(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
 }
 
 // The element's text converted from the ANSI code page; empty when missing.
-std::wstring Text(const TiXmlNode* parent, const char* name) {
-    const TiXmlElement* e = Child(parent, name);
-    const char* text = e ? e->GetText() : nullptr;
-    return text ? platform::AnsiToWide(text) : std::wstring();
+std::wstring Text(const pugi::xml_node& parent, const char* name) {
+    std::string scratch;
+    return platform::AnsiToWide(library::ElementText(parent.child(name), scratch));
 }
 
-std::wstring Attribute(const TiXmlElement* e, const char* name) {
-    const char* value = e ? e->Attribute(name) : nullptr;
-    return value ? platform::AnsiToWide(value) : std::wstring();
+std::wstring Attribute(const pugi::xml_node& e, const char* name) {
+    const pugi::xml_attribute a = e.attribute(name);
+    return a ? platform::AnsiToWide(a.value()) : std::wstring();
+}
+
+pugi::xml_node FirstElement(const pugi::xml_node& parent) {
+    pugi::xml_node n = parent.first_child();
+    while (n && n.type() != pugi::node_element) n = n.next_sibling();
+    return n;
+}
+
+pugi::xml_node NextElement(const pugi::xml_node& node) {
+    pugi::xml_node n = node.next_sibling();
+    while (n && n.type() != pugi::node_element) n = n.next_sibling();
+    return n;
 }
 
 // Appends ",name" unless the list already contains the name. The lists have always been
@@ -43,15 +55,15 @@ void AppendName(std::wstring& list, std::unordered_set<std::wstring>& known, con
     list += L"," + name;
 }
 
-std::shared_ptr<PatchKbRecord> MakeKbRecord(const TiXmlElement* update, const std::wstring& kbid) {
+std::shared_ptr<PatchKbRecord> MakeKbRecord(const pugi::xml_node& update, const std::wstring& kbid) {
     auto kb = std::make_shared<PatchKbRecord>();
     kb->KBID = kbid;
     kb->Msid = Text(update, "Msid");
     kb->Name = Text(update, "Name");
     kb->Pubdate = Text(update, "Pubdate");
-    if (const TiXmlElement* level = Child(update, "WarnLevel")) {
-        const char* text = level->GetText();
-        kb->Severity = text ? std::atoi(text) : 0;
+    if (const pugi::xml_node level = update.child("WarnLevel")) {
+        std::string scratch;
+        kb->Severity = std::atoi(std::string(library::ElementText(level, scratch)).c_str());
     } else {
         kb->Severity = 3;
     }
@@ -65,7 +77,7 @@ struct Condition {
     std::wstring os, ossp, ie, office;
 };
 
-void AddEntry(const TiXmlElement* entry, const Condition& cond, const std::shared_ptr<PatchKbRecord>& kb,
+void AddEntry(const pugi::xml_node& entry, const Condition& cond, const std::shared_ptr<PatchKbRecord>& kb,
               PatchFileList& output, PatchUrlMap& urls) {
     const std::wstring url = Text(entry, "DownURL");
     if (url.empty()) return;
@@ -97,9 +109,9 @@ void AddEntry(const TiXmlElement* entry, const Condition& cond, const std::share
         record->Category |= kCategoryOffice;
     }
     record->DownURL = url;
-    const TiXmlElement* size = Child(entry, "Size");
-    const char* sizeText = size ? size->GetText() : nullptr;
-    record->Size = sizeText ? std::strtoll(sizeText, nullptr, 10) : 0;
+    std::string scratch;
+    const std::string sizeText(library::ElementText(entry.child("Size"), scratch));
+    record->Size = std::strtoll(sizeText.c_str(), nullptr, 10);
     record->FileName = FileNameFromUrl(url);
     record->KB = kb;
     PatchUrlEntry& known = urls[key];
@@ -113,55 +125,105 @@ void AddEntry(const TiXmlElement* entry, const Condition& cond, const std::share
 
 namespace library {
 
-namespace {
-
-bool ParseBody(const BkDatLibContent& content, const std::wstring& name, TiXmlDocument& doc) {
-    if (!XmlDepthWithin(std::string_view(content.Body() ? content.Body() : "", content.Length()), kMaxCatalogueDepth)) {
-        NUV_LOG("NuvPatchLibraryLogic::ReadCatalogue", __LINE__, "Catalogue nested deeper than %d levels: %s",
-                static_cast<int>(kMaxCatalogueDepth), platform::WideToAnsi(name).c_str());
-        return false;
+size_t UrlKeyHash::operator()(std::string_view key) const {
+    char folded[512];
+    if (key.size() > sizeof folded) {
+        std::string longer(key);
+        for (char& c : longer) c = Folded(c);
+        return std::hash<std::string_view>{}(longer);
     }
-    // Legacy encoding keeps the ANSI bytes of the text as they are.
-    doc.Parse(content.Body(), nullptr, TIXML_ENCODING_LEGACY);
-    return !doc.Error();
+    for (size_t i = 0; i < key.size(); ++i) folded[i] = Folded(key[i]);
+    return std::hash<std::string_view>{}(std::string_view(folded, key.size()));
 }
 
-}  // namespace
-
-bool ParseCatalogueFile(const std::wstring& path, TiXmlDocument& doc) {
-    BkDatLibContent content;
-    return BkDatLibContent::Load(path, content) && ParseBody(content, path, doc);
+bool UrlKeyEqual::operator()(std::string_view a, std::string_view b) const {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (Folded(a[i]) != Folded(b[i])) return false;
+    return true;
 }
 
-bool ParseCatalogueData(std::string_view file, const std::wstring& name, TiXmlDocument& doc) {
-    BkDatLibContent content;
-    return BkDatLibContent::Decode(file, content) && ParseBody(content, name, doc);
+size_t UrlKeys::InsertAnsi(std::string_view ansi, bool stable) {
+    std::string_view key = ansi;
+    if (!IsAscii(ansi)) {
+        owned_.push_back(platform::WideToUtf8(platform::AnsiToWide(ansi)));
+        key = owned_.back();
+    } else if (!stable) {
+        if (auto it = map_.find(ansi); it != map_.end()) return it->second;
+        owned_.emplace_back(ansi);
+        key = owned_.back();
+    }
+    return map_.emplace(key, map_.size()).first->second;
+}
+
+size_t UrlKeys::FindWide(std::wstring_view url) const {
+    scratch_.clear();
+    for (wchar_t c : url) {
+        if (static_cast<uint32_t>(c) >= 0x80) {
+            scratch_ = platform::WideToUtf8(url);
+            break;
+        }
+        scratch_ += static_cast<char>(c);
+    }
+    auto it = map_.find(scratch_);
+    return it == map_.end() ? kNone : it->second;
+}
+
+void CatalogueRead::Add(std::unique_ptr<CatalogueDocument> doc) {
+    const pugi::xml_node updates = doc->doc.document_element().child("Updates");
+    // The first update of each KB number in this file gives the KB record of all of them.
+    std::deque<std::string> ownedNumbers;
+    std::unordered_map<std::string_view, pugi::xml_node> firstOfNumber;
+    std::string scratch;
+    for (pugi::xml_node update = FirstElement(updates); update; update = NextElement(update)) {
+        std::string_view number = ElementText(update.child("KBID"), scratch);
+        if (number.empty()) continue;
+        if (number.data() == scratch.data() || !IsAscii(number)) {
+            ownedNumbers.push_back(IsAscii(number) ? std::string(number)
+                                                   : platform::WideToUtf8(platform::AnsiToWide(number)));
+            number = ownedNumbers.back();
+        }
+        const pugi::xml_node kb = firstOfNumber.emplace(number, update).first->second;
+
+        for (pugi::xml_node sub = FirstElement(update.child("Subitems")); sub; sub = NextElement(sub)) {
+            const pugi::xml_node condition = sub.child("Condition");
+            for (const char* language : {"CN", "EN"}) {
+                const pugi::xml_node entry = sub.child(language);
+                if (!entry) continue;
+                const std::string_view url = ElementText(entry.child("DownURL"), scratch);
+                if (url.empty()) continue;
+                entries_.push_back({kb, condition, entry, urls_.InsertAnsi(url, url.data() != scratch.data())});
+            }
+        }
+    }
+    docs_.push_back(std::move(doc));
+}
+
+void CatalogueRead::BuildRecords(const std::vector<bool>* known, PatchFileList& output, PatchUrlMap& map) const {
+    std::unordered_map<const void*, std::shared_ptr<PatchKbRecord>> kbs;  // by first update
+    for (const Entry& e : entries_) {
+        if (known && (*known)[e.url]) continue;
+        auto& kb = kbs[e.kb.internal_object()];
+        if (!kb) kb = MakeKbRecord(e.kb, L"KB" + Text(e.kb, "KBID"));
+        const Condition cond{Attribute(e.condition, "os"), Attribute(e.condition, "ossp"),
+                             Attribute(e.condition, "ie"), Attribute(e.condition, "office")};
+        AddEntry(e.entry, cond, kb, output, map);
+    }
+}
+
+void CatalogueRead::Clear() {
+    entries_ = {};
+    urls_ = {};
+    docs_.clear();
 }
 
 }  // namespace library
 
 bool NuvPatchLibraryLogic::ReadCatalogue(const std::wstring& path, PatchFileList& output, PatchUrlMap& urls) {
-    TiXmlDocument doc;
-    if (!library::ParseCatalogueFile(path, doc)) return false;
-
-    const TiXmlElement* updates = Child(doc.RootElement(), "Updates");
-    if (!updates) return true;
-    std::unordered_map<std::wstring, std::shared_ptr<PatchKbRecord>> kbs;  // this file only
-    for (const TiXmlElement* update = updates->FirstChildElement(); update; update = update->NextSiblingElement()) {
-        const std::wstring number = Text(update, "KBID");
-        if (number.empty()) continue;
-        const std::wstring kbid = L"KB" + number;
-        auto& kb = kbs[kbid];
-        if (!kb) kb = MakeKbRecord(update, kbid);
-
-        const TiXmlElement* subitems = Child(update, "Subitems");
-        for (const TiXmlElement* sub = subitems ? subitems->FirstChildElement() : nullptr; sub;
-             sub = sub->NextSiblingElement()) {
-            const TiXmlElement* c = Child(sub, "Condition");
-            const Condition cond{Attribute(c, "os"), Attribute(c, "ossp"), Attribute(c, "ie"), Attribute(c, "office")};
-            for (const char* language : {"CN", "EN"})
-                if (const TiXmlElement* entry = Child(sub, language)) AddEntry(entry, cond, kb, output, urls);
-        }
-    }
+    std::unique_ptr<library::CatalogueDocument> doc = library::ParseCatalogueFile(path);
+    if (!doc) return false;
+    library::CatalogueRead read;
+    read.Add(std::move(doc));
+    read.BuildRecords(nullptr, output, urls);
     return true;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace library {
 
@@ -10,5 +11,7 @@ constexpr size_t kCrcBlockSize = 153600;
 
 // nullopt when the file cannot be read.
 std::optional<uint32_t> FileCrc32(const std::wstring& path);
+// The same for bytes in memory.
+uint32_t Crc32(std::string_view bytes);
 
 }  // namespace library

@@ -2,9 +2,12 @@
 // the library no longer lists are deleted, new ones inserted, and new ones the center had
 // asked for in vain before are marked as requested. Existing records are never changed.
 #include <algorithm>
-#include <unordered_set>
+#include <cstdio>
+#include <optional>
 
 #include "download/nuv_patch_update_callback.h"
+#include "library/catalogue_read.h"
+#include "library/file_crc.h"
 #include "library/nuv_patch_library_logic.h"
 #include "patchdb/patch_list.h"
 #include "patchdb/patch_queries.h"
@@ -17,11 +20,19 @@ namespace {
 
 constexpr char kTag[] = "NuvPatchLibraryLogic::SynchronFullPatch";
 
-std::unordered_set<std::wstring> LowerUrls(const PatchFileList& records) {
-    std::unordered_set<std::wstring> urls;
-    urls.reserve(records.size());
-    for (const auto& r : records) urls.insert(platform::ToLower(r->DownURL));
-    return urls;
+// A name and a checksum per data file, in list order ("-" for a file that is not there).
+std::string StampOf(const std::vector<std::pair<std::wstring, std::optional<uint32_t>>>& files) {
+    uint64_t h = 14695981039346656037ull;  // FNV-1a
+    auto mix = [&h](std::string_view bytes) {
+        for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+    };
+    for (const auto& [path, crc] : files) {
+        mix(platform::WideToUtf8(path));
+        mix(crc ? ":" + std::to_string(*crc) + ";" : std::string(":-;"));
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return text;
 }
 
 }  // namespace
@@ -46,6 +57,45 @@ bool NuvPatchLibraryLogic::GetSourceConfig(std::vector<std::wstring>& names, std
     return true;
 }
 
+bool NuvPatchLibraryLogic::ReadDataFiles(const std::vector<std::wstring>& paths, library::CatalogueRead& read) {
+    bool readable = true;
+    progress_.current = 0;
+    progress_.total = static_cast<int32_t>(paths.size());
+    for (const auto& path : paths) {
+        ++progress_.current;
+        Raise(kSynReadingDataFile);
+        if (!platform::PathExists(path)) continue;
+        // A file installed in this run was parsed when it was checked.
+        std::unique_ptr<library::CatalogueDocument> doc;
+        if (auto it = installedDocs_.find(path); it != installedDocs_.end()) doc = std::move(it->second);
+        if (!doc) doc = library::ParseCatalogueFile(path);
+        if (!doc) {
+            NUV_LOG(kTag, __LINE__, "Data file %s cannot be read; the catalogue stays as it is.",
+                    platform::WideToAnsi(path).c_str());
+            readable = false;
+            continue;
+        }
+        read.Add(std::move(doc));
+    }
+    installedDocs_.clear();
+    return readable;
+}
+
+std::string NuvPatchLibraryLogic::DataFilesStamp(const std::vector<std::wstring>& paths) {
+    std::vector<std::pair<std::wstring, std::optional<uint32_t>>> files;
+    for (const auto& path : paths) {
+        std::optional<uint32_t> crc;
+        if (auto it = installedCrcs_.find(path); it != installedCrcs_.end()) {
+            crc = it->second;
+        } else if (platform::PathExists(path)) {
+            crc = library::FileCrc32(path);
+            if (!crc) return {};  // there but unreadable: no shortcut
+        }
+        files.emplace_back(path, crc);
+    }
+    return StampOf(files);
+}
+
 int NuvPatchLibraryLogic::SynchronFullPatch() {
     const std::wstring& db = NuvGlobalConfig::Instance().LocalDbPath();
     NUV_LOG(kTag, 64, "Acquiring local library.");
@@ -64,35 +114,50 @@ int NuvPatchLibraryLogic::SynchronFullPatch() {
     Raise(kSynUpdatingFiles);
     UpdateLibraryFiles(names);
 
-    PatchFileList fresh;
-    PatchUrlMap urlMap;
-    bool unreadable = false;
-    progress_.current = 0;
-    progress_.total = static_cast<int32_t>(paths.size());
-    for (const auto& path : paths) {
-        ++progress_.current;
-        Raise(kSynReadingDataFile);
-        if (platform::PathExists(path) && !ReadCatalogue(path, fresh, urlMap)) {
-            NUV_LOG(kTag, __LINE__, "Data file %s cannot be read; the catalogue stays as it is.",
-                    platform::WideToAnsi(path).c_str());
-            unreadable = true;
+    // Data files that are still those last read whole list as many URLs as then: when that
+    // is the catalogue's size and nothing waits to be merged, they need not be read.
+    const std::string stamp = DataFilesStamp(paths);
+    std::string stored;
+    bool pending = false;
+    bool pendingRead = false;
+    if (!dataFileUpdated_ && !stamp.empty() && patchdb::GetCatalogueStamp(db, stored) &&
+        stored == stamp + " " + std::to_string(patches.size())) {
+        patchdb::GetPendingMerge(db, pending);
+        pendingRead = true;
+        if (!pending) {
+            progress_.current = 0;
+            progress_.total = static_cast<int32_t>(paths.size());
+            for (size_t i = 0; i < paths.size(); ++i) {
+                ++progress_.current;
+                Raise(kSynReadingDataFile);
+            }
+            installedDocs_.clear();
+            Raise(kSynComparing);
+            NUV_LOG(kTag, 102, "the size of new PatchList is equal to old.");
+            return 0;
         }
     }
+
+    library::CatalogueRead fresh;
+    const bool readable = ReadDataFiles(paths, fresh);
     Raise(kSynComparing);
     // The records of a data file that exists but does not read are unknown, not gone.
-    if (unreadable) {
+    if (!readable) {
         NoteFailure(SyncFailure::LibraryFiles);
         return 0;
     }
+    if (!stamp.empty()) {
+        const std::string record = stamp + " " + std::to_string(fresh.UrlCount());
+        if (record != stored) patchdb::SetCatalogueStamp(db, record);
+    }
 
     // A run stopped after installing new data files left its merge to this one.
-    bool pending = false;
-    patchdb::GetPendingMerge(db, pending);
+    if (!pendingRead) patchdb::GetPendingMerge(db, pending);
     if (pending && !dataFileUpdated_) NUV_LOG(kTag, __LINE__, "Finishing the merge of data files installed earlier.");
 
     // A library that shrank to 60 % or less is taken for a broken one; one of equal size
     // is taken for unchanged unless a data file was replaced in this process.
-    const size_t n = fresh.size(), o = patches.size();
+    const size_t n = fresh.UrlCount(), o = patches.size();
     if (n == o && !dataFileUpdated_ && !pending) {
         NUV_LOG(kTag, 102, "the size of new PatchList is equal to old.");
         return 0;
@@ -116,7 +181,7 @@ int NuvPatchLibraryLogic::SynchronFullPatch() {
 
 // Steps 8 to 14 of the merge; the first database failure, or 0. A failure does not stop
 // the merge: memory follows the library and the database catches up on a later run.
-int NuvPatchLibraryLogic::MergeCatalogue(PatchFileList& patches, PatchFileList& fresh) {
+int NuvPatchLibraryLogic::MergeCatalogue(PatchFileList& patches, library::CatalogueRead& fresh) {
     const std::wstring& db = NuvGlobalConfig::Instance().LocalDbPath();
     int result = patchdb::kResultOk;
     auto note = [&result](int r) {
@@ -124,21 +189,28 @@ int NuvPatchLibraryLogic::MergeCatalogue(PatchFileList& patches, PatchFileList& 
     };
 
     // Expiry: records whose URL the library no longer lists, compared without regard to case.
-    const auto freshUrls = LowerUrls(fresh);
+    // The URLs kept are flagged as known on the way.
+    std::vector<bool> known(fresh.UrlCount());
     PatchFileList expired;
-    auto keep = std::stable_partition(patches.begin(), patches.end(),
-                                      [&](const auto& r) { return freshUrls.count(platform::ToLower(r->DownURL)) > 0; });
+    auto keep = std::stable_partition(patches.begin(), patches.end(), [&](const auto& r) {
+        const size_t url = fresh.Urls().FindWide(r->DownURL);
+        if (url == library::UrlKeys::kNone) return false;
+        known[url] = true;
+        return true;
+    });
     std::move(keep, patches.end(), std::back_inserter(expired));
     patches.erase(keep, patches.end());
     NUV_LOG(kTag, 131, "expiredPatchList.size() = %d", static_cast<int>(expired.size()));
     note(patchdb::DelPatchFromDB(db, std::move(expired)));
 
     // Difference: new records whose URL the catalogue does not have yet.
-    const auto oldUrls = LowerUrls(patches);
+    // Records are built only for those.
     PatchFileList diff;
-    for (auto& r : fresh)
-        if (!oldUrls.count(platform::ToLower(r->DownURL))) diff.push_back(std::move(r));
-    fresh.clear();  // the rest, and KB records nobody shares any more, go here
+    {
+        PatchUrlMap urlMap;
+        fresh.BuildRecords(&known, diff, urlMap);
+    }
+    fresh.Clear();  // the records hold all they need from the documents
 
     // Requested URLs the catalogue now learns: the first equal one, without regard to case.
     std::vector<std::wstring> unknown, resolved;

@@ -69,13 +69,12 @@ std::string PathInside(const platform::Folder& folder, const std::wstring& name)
 // first file of a run is replaced, the database learns that a merge is due.
 bool NuvPatchLibraryLogic::InstallDataFile(const std::string& dataFile, const std::wstring& source,
                                            const std::wstring& installed) {
-    TiXmlDocument doc;
-    if (!library::ParseCatalogueData(dataFile, source, doc)) {
+    std::unique_ptr<library::CatalogueDocument> doc = library::ParseCatalogueData(dataFile, source);
+    if (!doc) {
         NUV_LOG(kTag, __LINE__, "Data file %s does not read as a catalogue; the installed one stays",
                 platform::WideToAnsi(source).c_str());
         return false;
     }
-    doc.Clear();
     if (!pendingMergeRecorded_) {
         // Without a database there is nothing to fall behind: the next run fills a new one.
         const int recorded = patchdb::SetPendingMerge(NuvGlobalConfig::Instance().LocalDbPath(), true);
@@ -96,6 +95,10 @@ bool NuvPatchLibraryLogic::InstallDataFile(const std::string& dataFile, const st
         NUV_LOG(kTag, __LINE__, "Cannot install %s", platform::WideToAnsi(installed).c_str());
         return false;
     }
+    // The catalogue read of this run takes the document as it is, not the file again.
+    const std::wstring path = NuvGlobalConfig::Instance().ModuleDir() + installed;
+    installedCrcs_[path] = library::Crc32(dataFile);
+    installedDocs_[path] = std::move(doc);
     return true;
 }
 
@@ -131,6 +134,8 @@ bool NuvPatchLibraryLogic::UpdateLibraryFiles(const std::vector<std::wstring>& n
     const auto& config = NuvGlobalConfig::Instance();
     if (baseUrl_.empty()) ReadBaseUrl();
     pendingMergeRecorded_ = false;
+    installedDocs_.clear();
+    installedCrcs_.clear();
     auto fail = [this] {
         NoteFailure(SyncFailure::LibraryFiles);
         return false;
@@ -197,7 +202,10 @@ bool NuvPatchLibraryLogic::UpdateLibraryFiles(const std::vector<std::wstring>& n
         platform::Folder installedFolder = FolderOf(wanted, installedName);
         auto crc = installedFolder.IsOpen() && installedFolder.IsRegularFile(installedName)
                        ? library::FileCrc32(installed) : std::nullopt;
-        if (crc && std::to_wstring(*crc) == e.C) continue;
+        if (crc && std::to_wstring(*crc) == e.C) {
+            installedCrcs_[installed] = *crc;
+            continue;
+        }
 
         dataFileUpdated_ = true;
         const std::wstring fenu = std::wstring(kDataFolder) + L"fenu/";

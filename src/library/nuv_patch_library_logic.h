@@ -16,6 +16,10 @@
 
 class INuvPatchUpdateCallback;
 class VHttpDownload;
+namespace library {
+struct CatalogueDocument;
+class CatalogueRead;
+}  // namespace library
 
 // The record of one download URL, with the system and Office names already merged into it.
 struct PatchUrlEntry {
@@ -125,7 +129,11 @@ private:
         if (failure_ == SyncFailure::None) failure_ = failure;
     }
     bool InstallDataFile(const std::string& dataFile, const std::wstring& source, const std::wstring& installed);
-    int MergeCatalogue(PatchFileList& patches, PatchFileList& fresh);
+    int MergeCatalogue(PatchFileList& patches, library::CatalogueRead& fresh);
+    // Reads every data file that exists into `read`; false when one does not read.
+    bool ReadDataFiles(const std::vector<std::wstring>& paths, library::CatalogueRead& read);
+    // What the data files are now, by name and checksum, for the stored record of their URL count.
+    std::string DataFilesStamp(const std::vector<std::wstring>& paths);
 
     INuvPatchUpdateCallback* callback_ = nullptr;
     SyncProgressBlock progress_;
@@ -133,6 +141,10 @@ private:
     std::vector<LibraryIndexEntry> indexEntries_;  // never emptied: later runs append
     std::atomic<bool> dataFileUpdated_{false};
     bool pendingMergeRecorded_ = false;  // in this run
+    // Data files checked and installed in this run, already parsed, by installed path, and
+    // the checksums of installed files this run has computed.
+    std::unordered_map<std::wstring, std::unique_ptr<library::CatalogueDocument>> installedDocs_;
+    std::unordered_map<std::wstring, uint32_t> installedCrcs_;
     SyncFailure failure_ = SyncFailure::None;
     LibraryTransferLimits limits_;
     std::mutex downloadLock_;  // serialises index and data file downloads

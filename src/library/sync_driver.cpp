@@ -4,6 +4,7 @@
 
 #include "download/nuv_patch_update_callback.h"
 #include "download/v_http_download.h"
+#include "library/catalogue_document.h"
 #include "library/nuv_patch_library_logic.h"
 #include "patchdb/nuv_global_upgrade.h"
 #include "platform/text.h"

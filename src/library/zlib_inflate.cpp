@@ -25,7 +25,10 @@ bool InflateZlib(std::string_view compressed, std::string& out, bool* tooLarge) 
     if (inflateInit(&zs) != Z_OK) return false;
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
     zs.avail_in = static_cast<uInt>(compressed.size());
-    constexpr size_t kStep = 64 * 1024;
+    // Catalogues inflate about tenfold: room for that up front spares copying the text
+    // as it grows (pages not written to cost nothing).
+    out.reserve(std::min(limit, compressed.size() * 16));
+    constexpr size_t kStep = 1024 * 1024;
     int rc = Z_OK;
     while (rc == Z_OK) {
         size_t base = out.size();

@@ -44,4 +44,9 @@ int SetDownloadFlag(const std::wstring& path, const PatchFileRefs& records);
 int SetPendingMerge(const std::wstring& path, bool pending);
 int GetPendingMerge(const std::wstring& path, bool& pending);
 
+// NuvPatchLibraryLogic: the stamp of the data files as last read whole (see
+// catalogue_stamp.cpp). Quiet: false, or nothing stored, when the database does not serve.
+bool GetCatalogueStamp(const std::wstring& path, std::string& stamp);
+void SetCatalogueStamp(const std::wstring& path, const std::string& stamp);
+
 }  // namespace patchdb

@@ -168,3 +168,28 @@ TEST(Catalogue, ManyNamesForOneAddressMergeInLinearTime) {
                                        Sub("os=\"win8\"", Entry("CN", "http://x/two.msu")))));
     EXPECT_EQ(s.At(0).OSName, L"Win2008R2,Win8.1");
 }
+
+// Element text as the catalogue has always been read: blanks at the ends dropped and runs
+// inside made one space, CDATA as it stands, only text that comes first, references
+// resolved; attribute values keep their blanks and line ends.
+TEST(Catalogue, TextAndAttributeValues) {
+    struct Case {
+        std::string downUrl;
+        std::wstring url;  // empty: no record
+    } cases[] = {
+        {"  http://x/a  b\r\n c ", L"http://x/a b c"},
+        {"<![CDATA[ http://x/c\r\n ]]>", L" http://x/c\r\n "},
+        {"<!--first-->http://x/d", L""},
+        {"   ", L""},
+        {"http://x/e<b/>tail", L"http://x/e"},
+        {"http://x/f?a=1&amp;b=2&#x41;&#66;", L"http://x/f?a=1&b=2AB"},
+    };
+    for (const Case& c : cases) {
+        Reader r;
+        ASSERT_TRUE(r.Read(Update("1", Sub("ossp=\"1\t 2\r\n3\"", Entry("CN", c.downUrl))))) << c.downUrl;
+        ASSERT_EQ(r.records.size(), c.url.empty() ? 0u : 1u) << c.downUrl;
+        if (c.url.empty()) continue;
+        EXPECT_EQ(r.At(0).DownURL, c.url);
+        EXPECT_EQ(r.At(0).OSSpID, L"1\t 2\r\n3");
+    }
+}

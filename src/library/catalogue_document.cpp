@@ -1,0 +1,69 @@
+#include "library/catalogue_document.h"
+
+#include <cstring>
+
+#include "library/xml_depth.h"
+#include "platform/text.h"
+#include "shell/log_writer.h"
+
+namespace library {
+namespace {
+
+bool Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::unique_ptr<CatalogueDocument> Parse(std::unique_ptr<CatalogueDocument> d, const std::wstring& name) {
+    BkDatLibContent& content = d->content;
+    if (!XmlDepthWithin(std::string_view(content.Body() ? content.Body() : "", content.Length()), kMaxCatalogueDepth)) {
+        NUV_LOG("NuvPatchLibraryLogic::ReadCatalogue", __LINE__, "Catalogue nested deeper than %d levels: %s",
+                static_cast<int>(kMaxCatalogueDepth), platform::WideToAnsi(name).c_str());
+        return nullptr;
+    }
+    if (!content.Body()) return nullptr;
+    // The text ends at its first zero byte, as it always has. Its bytes are taken as they
+    // are (the ANSI code page), and blanks inside attribute values stay what they are.
+    const size_t length = std::strlen(content.Body());
+    constexpr unsigned kOptions = pugi::parse_escapes | pugi::parse_cdata | pugi::parse_comments |
+                                  pugi::parse_pi | pugi::parse_declaration | pugi::parse_doctype;
+    const pugi::xml_parse_result parsed =
+        d->doc.load_buffer_inplace(content.MutableBody(), length, kOptions, pugi::encoding_utf8);
+    if (!parsed || !d->doc.document_element()) return nullptr;
+    return d;
+}
+
+}  // namespace
+
+std::unique_ptr<CatalogueDocument> ParseCatalogueFile(const std::wstring& path) {
+    auto d = std::make_unique<CatalogueDocument>();
+    if (!BkDatLibContent::Load(path, d->content)) return nullptr;
+    return Parse(std::move(d), path);
+}
+
+std::unique_ptr<CatalogueDocument> ParseCatalogueData(std::string_view file, const std::wstring& name) {
+    auto d = std::make_unique<CatalogueDocument>();
+    if (!BkDatLibContent::Decode(file, d->content)) return nullptr;
+    return Parse(std::move(d), name);
+}
+
+std::string_view ElementText(const pugi::xml_node& element, std::string& scratch) {
+    const pugi::xml_node child = element.first_child();
+    if (child.type() == pugi::node_cdata) return child.value();
+    if (child.type() != pugi::node_pcdata) return {};
+    std::string_view text = child.value();
+    while (!text.empty() && Blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && Blank(text.back())) text.remove_suffix(1);
+    bool condensed = true;
+    for (size_t i = 0; i < text.size() && condensed; ++i)
+        condensed = !Blank(text[i]) || (text[i] == ' ' && !Blank(text[i + 1]));
+    if (condensed) return text;
+    scratch.clear();
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (!Blank(text[i])) {
+            scratch += text[i];
+        } else if (!Blank(text[i - 1])) {
+            scratch += ' ';
+        }
+    }
+    return scratch;
+}
+
+}  // namespace library

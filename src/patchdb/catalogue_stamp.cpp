@@ -1,0 +1,51 @@
+// What the installed library data files held when they were last read whole: their names
+// and checksums, and how many distinct download URLs they list. A run whose files are
+// still those needs not read them to see that the catalogue is current. Only a shortcut:
+// without the record, or with a database that refuses it, the files are read again.
+#include "patchdb/cpp_sqlite3.h"
+#include "patchdb/patch_queries.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace patchdb {
+namespace {
+
+constexpr char kKey[] = "catalogueurls";
+
+}  // namespace
+
+bool GetCatalogueStamp(const std::wstring& path, std::string& stamp) {
+    stamp.clear();
+    if (!platform::FileOpenable(path)) return false;
+    try {
+        CppSQLite3DB db;
+        db.Open(platform::WideToUtf8(path));
+        if (!db.TableExists("ConfigurationInfo")) return false;
+        CppSQLite3Query row =
+            db.Query(std::string("SELECT KeyValue FROM ConfigurationInfo WHERE KeyName = '") + kKey + "'");
+        if (row.AtEnd()) return false;
+        stamp = std::string(row.TextColumnView(0));
+        return true;
+    } catch (const CppSQLite3Exception&) {
+        return false;
+    }
+}
+
+void SetCatalogueStamp(const std::wstring& path, const std::string& stamp) {
+    if (!platform::FileOpenable(path)) return;
+    try {
+        CppSQLite3DB db;
+        db.Open(platform::WideToUtf8(path));
+        if (!db.TableExists("ConfigurationInfo")) return;
+        db.ExecScript("begin transaction");
+        db.ExecScript(std::string("DELETE FROM ConfigurationInfo WHERE KeyName = '") + kKey + "'");
+        CppSQLite3Statement insert = db.Prepare("INSERT INTO ConfigurationInfo (KeyName, KeyValue) VALUES(?, ?)");
+        insert.BindText(1, kKey);
+        insert.BindText(2, stamp);
+        insert.Execute();
+        db.ExecScript("commit transaction");
+    } catch (const CppSQLite3Exception&) {
+    }
+}
+
+}  // namespace patchdb
