@@ -8,6 +8,7 @@
 #include "cli/options.h"
 #include "cli/record_selection.h"
 #include "cli/terminal.h"
+#include "download/download_callback.h"
 #include "download/nuv_patch_install_logic.h"
 #include "download/nuv_patch_update_callback.h"
 #include "platform/text.h"
@@ -21,7 +22,8 @@ const char kHelp[] =
     "\n"
     "Copies downloaded patches from the KB folder into the management center's patch store,\n"
     "from which the endpoints install them, as the window's \"开始更新\" does. A file the\n"
-    "store already holds (in any of its folders) is skipped. With Config.INI [Patch]\n"
+    "store already holds (in any of its folders) is skipped; a file whose content is not the\n"
+    "SHA-1 digest its name carries is not copied. With Config.INI [Patch]\n"
     "\"save\"=0 the copied files leave the KB folder.\n"
     "\n"
     "  KBID|URL   the downloaded files of this update, or of this download address\n"
@@ -43,12 +45,16 @@ public:
         if (code == kInstallEnded) {
             done_ = true;
             ended_.notify_all();
+        } else if (code == kInstallFileDamaged && block) {
+            damaged_ = block->value;
         } else if ((code == kInstallFileCopied || code == kInstallFileFailed) && block) {
             const PatchFileRecord& record = *records_[static_cast<size_t>(block->value)];
             const bool ok = code == kInstallFileCopied;
             (ok ? copied_ : failed_)++;
+            std::wstring outcome = ok ? L"  更新成功" : L"  更新失败";
+            if (!ok && damaged_ == block->value) outcome += std::wstring(L" (") + kDownloadDigestMismatchTip + L")";
             term::Print(stdout, L"[" + std::to_wstring(block->value + 1) + L"/" + std::to_wstring(records_.size()) + L"] " +
-                                    term::Printable(record.FileName) + (ok ? L"  更新成功\n" : L"  更新失败\n"));
+                                    term::Printable(record.FileName) + outcome + L"\n");
             std::fflush(stdout);
         }
         return 0;
@@ -62,6 +68,7 @@ public:
 
 private:
     const PatchFileRefs& records_;
+    int damaged_ = -1;  // the tag of the latest file refused for its digest
     std::mutex lock_;
     std::condition_variable ended_;
     bool done_ = false;

@@ -33,7 +33,13 @@ enum DownloadEvent : int {
     kDownloadAccessDenied = 28,    // output file: write-protected or access denied
     kDownloadNameTooLong = 29,     // output file: name too long
     kDownloadRetry = 30,           // a further attempt starts after the retry delay
+    // (31 is the download logic's end of the queue.)
+    kDownloadDigestMismatch = 32,  // (download logic) the file's SHA-1 is not the digest its name carries;
+                                   // the file is dropped and the attempt counts as failed
 };
+
+// The row's tooltip for event 32, as the window shows it.
+inline constexpr wchar_t kDownloadDigestMismatchTip[] = L"文件校验失败";
 
 class INUVDownloadCallBack {
 public:

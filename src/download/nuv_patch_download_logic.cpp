@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "download/folder_files.h"
+#include "download/patch_digest.h"
 #include "download/nuv_patch_update_callback.h"
 #include "download/patch_mirror.h"
 #include "download/safe_name.h"
@@ -169,8 +170,29 @@ void NuvPatchDownloadLogic::DownloadMainHandler() {
     if (INuvPatchUpdateCallback* callback = callback_) callback->OnDownloadNotify(kDownloadQueueEnded, nullptr, 0);
 }
 
-bool NuvPatchDownloadLogic::Fetch(const platform::Folder& kb, const std::wstring& tmpName, std::string& url) {
-    return downloader_.Download(kb, tmpName, url) == 1 && kb.IsRegularFile(tmpName);
+bool NuvPatchDownloadLogic::Fetch(const platform::Folder& kb, const std::wstring& tmpName, const std::wstring& name,
+                                  std::string& url) {
+    if (downloader_.Download(kb, tmpName, url) != 1 || !kb.IsRegularFile(tmpName)) return false;
+    const std::string expected = DigestInFileName(name);
+    if (expected.empty()) return true;
+    // Hashed as it arrived; read once more only when the downloader was told not to hash.
+    std::string actual = downloader_.FileDigest();
+    if (actual.empty()) actual = DigestOfFile(kb, tmpName);
+    if (actual == expected) return true;
+    NUV_LOG(kTagMain, __LINE__, "File digest mismatch: expected %s, actual %s", expected.c_str(),
+            actual.empty() ? "(unreadable)" : actual.c_str());
+    kb.Remove(tmpName);
+    OnDownloadEvent(kDownloadDigestMismatch, 0, 0);
+    OnDownloadEvent(kDownloadIncomplete, 0, 0);
+    return false;
+}
+
+bool NuvPatchDownloadLogic::ReplaceDamaged(const platform::Folder& kb, const std::wstring& tmpName, const std::wstring& name) {
+    if (DigestInFileName(name).empty() || !kb.IsRegularFile(name) ||
+        CheckDigest(name, DigestOfFile(kb, name)) != DigestCheck::Mismatch || !kb.Replace(tmpName, name))
+        return false;
+    NUV_LOG(kTagMain, __LINE__, "Replaced a damaged file: %s", platform::WideToAnsi(name).c_str());
+    return true;
 }
 
 bool NuvPatchDownloadLogic::DownloadOne(const Task& task) {
@@ -199,7 +221,7 @@ bool NuvPatchDownloadLogic::DownloadOne(const Task& task) {
     downloader_.expectedSize = record.Size;
 
     NUV_LOG(kTagMain, __LINE__, "Downloading(Out): %s", url.c_str());
-    bool fetched = Fetch(kb, tmpName, url);
+    bool fetched = Fetch(kb, tmpName, record.FileName, url);
     if (!fetched && !stopRequested_ && downloader_.LastFailureWasCertificate()) {
         // Whoever answered may be an impostor; the mirror would only give it a second try.
         NUV_LOG(kTagMain, __LINE__, "Certificate check failed; the mirror is not tried.");
@@ -215,7 +237,7 @@ bool NuvPatchDownloadLogic::DownloadOne(const Task& task) {
             case MirrorUrlResult::Ok:
                 NUV_LOG(kTagMain, __LINE__, "Download file from Microsoft failed. Retry from ombra.");
                 NUV_LOG(kTagMain, __LINE__, "Downloading(In): %s", mirrorUrl.c_str());
-                fetched = Fetch(kb, tmpName, mirrorUrl);
+                fetched = Fetch(kb, tmpName, record.FileName, mirrorUrl);
                 break;
         }
     }
@@ -223,12 +245,15 @@ bool NuvPatchDownloadLogic::DownloadOne(const Task& task) {
         kb.Remove(tmpName);
         return false;
     }
-    // The destination is never replaced: a file already there stays as it is.
+    // The destination is not replaced: a file already there stays as it is, unless the
+    // digest of its name shows it damaged.
     if (!kb.Rename(tmpName, record.FileName)) {
         const int error = errno;
-        kb.Remove(tmpName);
-        NUV_LOG(kTagMain, __LINE__, "rename failed!");
-        if (!kb.IsRegularFile(record.FileName)) OnDownloadEvent(kDownloadNotStored, 0, error);
+        if (!ReplaceDamaged(kb, tmpName, record.FileName)) {
+            kb.Remove(tmpName);
+            NUV_LOG(kTagMain, __LINE__, "rename failed!");
+            if (!kb.IsRegularFile(record.FileName)) OnDownloadEvent(kDownloadNotStored, 0, error);
+        }
     }
     // Downloaded means a regular file is there under its name, whatever the rename did; a
     // link or a folder of that name is not the patch.

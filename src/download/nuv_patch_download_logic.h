@@ -76,7 +76,12 @@ private:
     void DownloadMainHandler();
     // Steps 2-7 for one task: true when the file lies in KbDir under its name afterwards.
     bool DownloadOne(const Task& task);
-    bool Fetch(const platform::Folder& kb, const std::wstring& tmpName, std::string& url);
+    // One address into the temporary file; true when it arrived whole and, when the file
+    // name carries a digest, has it (otherwise the file is dropped and event 32 raised).
+    bool Fetch(const platform::Folder& kb, const std::wstring& tmpName, const std::wstring& name, std::string& url);
+    // Keeps what a failed rename left: true when the checked download replaced a file of
+    // that name whose content is not the digest its name carries.
+    bool ReplaceDamaged(const platform::Folder& kb, const std::wstring& tmpName, const std::wstring& name);
     bool StopWorker(bool notify);
 
     std::atomic<INuvPatchUpdateCallback*> callback_{nullptr};

@@ -110,6 +110,10 @@ int VHttpDownload::Raise(int event, uintptr_t wparam, int lparam) {
 }
 
 void VHttpDownload::ResetCounters() {
+    resumeFrom_ = 0;
+    rangeStart_ = -1;
+    bodyStarted_ = false;
+    hashed_ = false;
     downloadedBytes_ = 0;
     acceptedBytes_ = 0;
     headerSeen_ = false;
@@ -250,6 +254,20 @@ int VHttpDownload::Download(const platform::Folder& folder, const std::wstring& 
                 Raise(kDownloadRetry);
             }
             CURLcode rc = curl_easy_perform(handle_);
+            for (int resume = 1; rc != CURLE_OK && resume <= resumeAttempts && Resumable(rc); ++resume) {
+                NUV_LOG(kTagDownload, __LINE__, "Transfer broken at %lld bytes (curl_easy_perform err:%d); resuming (%d of %d).",
+                        static_cast<long long>(downloadedBytes_), static_cast<int>(rc), resume, resumeAttempts);
+                resumeFrom_ = downloadedBytes_;
+                const std::string range = std::to_string(resumeFrom_) + "-";
+                curl_easy_setopt(handle_, CURLOPT_RANGE, range.c_str());
+                rc = curl_easy_perform(handle_);
+            }
+            // Still set only when the last answer continued the file (a 206).
+            const bool continued = resumeFrom_ > 0;
+            if (continued) {
+                curl_easy_setopt(handle_, CURLOPT_RANGE, static_cast<const char*>(nullptr));
+                resumeFrom_ = 0;
+            }
             if (rc != CURLE_OK) {
                 NUV_LOG(kTagDownload, __LINE__, "curl_easy_perform err:%d", static_cast<int>(rc));
                 downloadedBytes_ = 0;
@@ -263,7 +281,7 @@ int VHttpDownload::Download(const platform::Folder& folder, const std::wstring& 
             rc = curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
             if (rc != CURLE_OK) {
                 NUV_LOG(kTagDownload, __LINE__, "curl_easy_getinfo err::%d", static_cast<int>(rc));
-            } else if (status == 200) {
+            } else if (status == 200 || (continued && status == 206)) {
                 NUV_LOG(kTagDownload, __LINE__, "Download succeed.");
                 succeeded = true;
             } else {
@@ -359,8 +377,15 @@ int VHttpDownload::Download(std::string& url, std::ostream& out) {
 size_t VHttpDownload::HeaderCallback(char* data, size_t size, size_t count, void* self) {
     auto* d = static_cast<VHttpDownload*>(self);
     const std::string_view line(data, size * count);
-    if (StartsWithNoCase(line, "http/")) d->chunked_ = false;  // a new response (after a redirect)
-    else if (StartsWithNoCase(line, "transfer-encoding:") && platform::ToLower(line).find("chunked") != std::string::npos)
+    if (StartsWithNoCase(line, "http/")) {  // a new response (after a redirect, or a resumed request)
+        d->chunked_ = false;
+        d->bodyStarted_ = false;
+        d->rangeStart_ = -1;
+    } else if (StartsWithNoCase(line, "content-range:")) {
+        // "Content-Range: bytes 600-999/1000"
+        const size_t digits = line.find_first_of("0123456789");
+        if (digits != std::string_view::npos) d->rangeStart_ = std::strtoll(line.data() + digits, nullptr, 10);
+    } else if (StartsWithNoCase(line, "transfer-encoding:") && platform::ToLower(line).find("chunked") != std::string::npos)
         d->chunked_ = true;
     if (!d->headerSeen_) {
         d->Raise(kDownloadFirstHeader);
@@ -370,7 +395,10 @@ size_t VHttpDownload::HeaderCallback(char* data, size_t size, size_t count, void
     long code = 0;
     if (curl_easy_getinfo(d->handle_, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK && code != 0) {
         d->responseCode_ = code;
-        if (Is2xx(code)) d->Raise(kDownloadHeader, reinterpret_cast<uintptr_t>(&d->progress_));
+        // The continuation of a resumed file is no new file: the receiver's running total
+        // goes on, so its header does not reset it.
+        if (Is2xx(code) && !(d->resumeFrom_ > 0 && code == 206))
+            d->Raise(kDownloadHeader, reinterpret_cast<uintptr_t>(&d->progress_));
     }
     return size * count;
 }
@@ -399,7 +427,49 @@ bool VHttpDownload::OpenOutputFile() {
     }
     if (!outDir_->Remove(outName_)) return false;
     outFd_ = outDir_->CreateFile(outName_);
+    // A new file: the digest starts with it.
+    hashed_ = hashBody;
+    if (hashed_) digest_.Reset();
     return outFd_ >= 0;
+}
+
+std::string VHttpDownload::FileDigest() const { return hashed_ ? digest_.Hex() : std::string(); }
+
+bool VHttpDownload::Resumable(int result) const {
+    // Only a break after data arrived, with every byte of it in the file; never a stop the
+    // program asked for, a size bound, or a failure a new request would only repeat.
+    if (Cancelled() || outFd_ < 0 || downloadedBytes_ == 0 || downloadedBytes_ != acceptedBytes_ || !Is2xx(responseCode_))
+        return false;
+    switch (result) {
+        case CURLE_PARTIAL_FILE:
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+        case CURLE_GOT_NOTHING:
+        case CURLE_HTTP2_STREAM:
+            return true;
+        case CURLE_OPERATION_TIMEDOUT:
+            return maxSeconds == 0;  // an idle time-out, not the bound on the whole transfer
+        default:
+            return false;
+    }
+}
+
+bool VHttpDownload::TakeRangeAnswer() {
+    if (responseCode_ == 206 && rangeStart_ == resumeFrom_) return true;
+    if (responseCode_ == 206) {
+        NUV_LOG(kTagDownload, __LINE__, "Range answer starts at %lld, asked for %lld.", static_cast<long long>(rangeStart_),
+                static_cast<long long>(resumeFrom_));
+        return false;
+    }
+    // The whole file again: what came before is dropped, and the digest starts over with it.
+    NUV_LOG(kTagDownload, __LINE__, "The server sent the whole file again (status %d); starting it over.",
+            static_cast<int>(responseCode_));
+    if (ftruncate(outFd_, 0) != 0 || lseek(outFd_, 0, SEEK_SET) != 0) return false;
+    if (hashed_) digest_.Reset();
+    downloadedBytes_ = 0;
+    acceptedBytes_ = 0;
+    resumeFrom_ = 0;
+    return true;
 }
 
 void VHttpDownload::RemoveOutput() {
@@ -409,8 +479,14 @@ void VHttpDownload::RemoveOutput() {
 size_t VHttpDownload::WriteFile(char* data, size_t size, size_t count, void* self) {
     auto* d = static_cast<VHttpDownload*>(self);
     size_t bytes = size * count;
+    if (!d->bodyStarted_) {
+        d->bodyStarted_ = true;
+        if (d->resumeFrom_ > 0 && Is2xx(d->responseCode_) && !d->TakeRangeAnswer()) return 0;
+    }
     curl_off_t length = -1;
     curl_easy_getinfo(d->handle_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    // A resumed file's length is what came before plus the rest the server announces.
+    if (length >= 0 && d->resumeFrom_ > 0) length += d->resumeFrom_;
     d->progress_.contentLength = length;
     d->progress_.chunkSize = static_cast<int64_t>(bytes);
     d->Raise(kDownloadChunk, reinterpret_cast<uintptr_t>(&d->progress_));
@@ -427,6 +503,7 @@ size_t VHttpDownload::WriteFile(char* data, size_t size, size_t count, void* sel
         else written += static_cast<size_t>(n);
     }
     d->downloadedBytes_ += static_cast<int64_t>(written);
+    if (d->hashed_) d->digest_.Update(data, written);
     if (err) {
         // The chunk is lost; the transfer goes on and the byte count check fails at the end.
         platform::ErrnoEvent e = platform::DownloadEventForErrno(err);
