@@ -15,27 +15,6 @@ std::wstring Kb(const PatchFileRecord& r, std::wstring PatchKbRecord::*field) { 
 // The lists start with "," when the first name was appended to an empty list.
 std::wstring Names(const std::wstring& list) { return !list.empty() && list[0] == L',' ? list.substr(1) : list; }
 
-std::string JsonString(const std::wstring& text) {
-    std::string out = "\"";
-    for (char c : platform::WideToUtf8(text)) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char esc[8];
-                    std::snprintf(esc, sizeof esc, "\\u%04x", c);
-                    out += esc;
-                } else {
-                    out += c;
-                }
-        }
-    }
-    return out + "\"";
-}
 
 using term::IsControl;
 using term::Printable;
@@ -86,6 +65,28 @@ void PrintTable(std::FILE* out, const PatchFileRefs& records, int width) {
 }
 
 }  // namespace
+
+std::string JsonString(const std::wstring& text) {
+    std::string out = "\"";
+    for (char c : platform::WideToUtf8(text)) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    char esc[8];
+                    std::snprintf(esc, sizeof esc, "\\u%04x", c);
+                    out += esc;
+                } else {
+                    out += c;
+                }
+        }
+    }
+    return out + "\"";
+}
 
 void PrintRecords(std::FILE* out, const PatchFileRefs& records, RecordFormat format, int width) {
     if (format == RecordFormat::Table) {

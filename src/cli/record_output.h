@@ -2,9 +2,13 @@
 // Patch records printed for people (a table fitted to the terminal) or for programs
 // (tab-separated values, JSON).
 #include <cstdio>
+#include <string>
 
 #include "patchdb/patch_record.h"
 
 enum class RecordFormat { Table, Tsv, Json };
 
 void PrintRecords(std::FILE* out, const PatchFileRefs& records, RecordFormat format, int width);
+
+// A JSON string of the text (UTF-8, with quotes, backslashes and control characters escaped).
+std::string JsonString(const std::wstring& text);
