@@ -7,8 +7,10 @@
 #include "download/nuv_patch_update_callback.h"
 #include "download/patch_mirror.h"
 #include "download/safe_name.h"
+#include "patchdb/download_flag_writer.h"
 #include "patchdb/patch_list.h"
 #include "patchdb/patch_queries.h"
+#include "platform/debug.h"
 #include "platform/files.h"
 #include "platform/folder.h"
 #include "platform/text.h"
@@ -139,6 +141,10 @@ bool NuvPatchDownloadLogic::StopWorker(bool notify) {
 }
 
 void NuvPatchDownloadLogic::DownloadMainHandler() {
+    // One connection for the run; each flag is committed before the next file starts. It
+    // is closed before the end is told, so whoever hears of it finds the database at rest.
+    auto flags = std::make_unique<patchdb::DownloadFlagWriter>(NuvGlobalConfig::Instance().LocalDbPath());
+    int flagged = 0;
     for (;;) {
         Task task;
         {
@@ -155,16 +161,15 @@ void NuvPatchDownloadLogic::DownloadMainHandler() {
         int notRecorded = 0;
         {
             std::lock_guard<std::mutex> step(stepLock_);
-            if (downloaded) {
-                PatchFileRefs records{task.record};
-                notRecorded = patchdb::SetDownloadFlag(NuvGlobalConfig::Instance().LocalDbPath(), records);
-            }
+            if (downloaded) notRecorded = flags->Flag(*task.record);
             std::lock_guard<std::mutex> guard(queueLock_);
             if (!queue_.empty()) queue_.pop_front();
         }
+        if (downloaded && notRecorded == 0) platform::KillPoint(("download-flagged-" + std::to_string(++flagged)).c_str());
         // Told outside the step lock, as every other event: the window may call Stop.
         if (notRecorded != 0) OnDownloadEvent(kDownloadNotRecorded, 0, notRecorded);
     }
+    flags.reset();
     // Logged first, so the line is there once the window hears of the end.
     NUV_LOG(kTagMain, __LINE__, "End-----------------------------");
     if (INuvPatchUpdateCallback* callback = callback_) callback->OnDownloadNotify(kDownloadQueueEnded, nullptr, 0);
@@ -175,9 +180,7 @@ bool NuvPatchDownloadLogic::Fetch(const platform::Folder& kb, const std::wstring
     if (downloader_.Download(kb, tmpName, url) != 1 || !kb.IsRegularFile(tmpName)) return false;
     const std::string expected = DigestInFileName(name);
     if (expected.empty()) return true;
-    // Hashed as it arrived; read once more only when the downloader was told not to hash.
-    std::string actual = downloader_.FileDigest();
-    if (actual.empty()) actual = DigestOfFile(kb, tmpName);
+    const std::string actual = downloader_.FileDigest();
     if (actual == expected) return true;
     NUV_LOG(kTagMain, __LINE__, "File digest mismatch: expected %s, actual %s", expected.c_str(),
             actual.empty() ? "(unreadable)" : actual.c_str());
@@ -219,6 +222,8 @@ bool NuvPatchDownloadLogic::DownloadOne(const Task& task) {
     }
     const std::wstring tmpName = record.FileName + L".tmp";
     downloader_.expectedSize = record.Size;
+    // Hashed as it arrives when there is a digest to compare with.
+    downloader_.hashBody = !DigestInFileName(record.FileName).empty();
 
     NUV_LOG(kTagMain, __LINE__, "Downloading(Out): %s", url.c_str());
     bool fetched = Fetch(kb, tmpName, record.FileName, url);

@@ -143,8 +143,10 @@ int VHttpDownload::_InitGlobal() {
         }
     }
     if (!headerList_) headerList_ = curl_slist_append(nullptr, "Connection: close");
-    if (handle_) curl_easy_cleanup(handle_);
-    handle_ = curl_easy_init();
+    // One handle for every download of this instance: its options start afresh, but its
+    // connections stay open for the next file from the same server.
+    if (handle_) curl_easy_reset(handle_);
+    else handle_ = curl_easy_init();
     return handle_ ? 0 : -1;
 }
 
@@ -183,7 +185,9 @@ VHttpDownload::OptionFailure VHttpDownload::SetOptions(const std::string& url, S
                      "Set CURLOPT_MAXFILESIZE_LARGE fail:%d") &&
               // Worker threads: time-outs must not use signals.
               SetOpt(h, CURLOPT_NOSIGNAL, 1L, "Set CURLOPT_NOSIGNAL fail:%d") &&
-              SetOpt(h, CURLOPT_BUFFERSIZE, 102400L, "Set CURLOPT_BUFFERSIZE fail:%d") &&
+              // libcurl refuses a new size while a reused handle keeps the buffer of an
+              // earlier transfer, which has this size already.
+              (curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 102400L), true) &&
               SetOpt(h, CURLOPT_XFERINFOFUNCTION, &VHttpDownload::ProgressCallback,
                      "Set CURLOPT_XFERINFOFUNCTION fail:%d") &&
               SetOpt(h, CURLOPT_XFERINFODATA, this, "Set CURLOPT_XFERINFODATA fail:%d") &&

@@ -58,8 +58,9 @@ public:
     // for `timeout`) is asked for again from where the file ends, with a Range, this many
     // times before the call fails. A server that answers the whole file instead starts it over.
     int resumeAttempts = 3;
-    // The file download computes the SHA-1 of the file as it is written (FileDigest).
-    bool hashBody = true;
+    // The file download computes the SHA-1 of the file as it is written (FileDigest). Off
+    // by default: hashing costs as much CPU time as a fast transfer itself.
+    bool hashBody = false;
 
     // Both needed; false (nothing stored) when either is missing.
     bool SetProxy(const char* server, const char* port);

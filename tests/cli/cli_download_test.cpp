@@ -310,3 +310,19 @@ TEST_F(CliDownload, FilesAreCheckedAgainstTheDigestOfTheirNames) {
     EXPECT_EQ(Run({"verify", "--store"}, out, false), 1);
     EXPECT_TRUE(Has(out, "not us environment")) << out;
 }
+
+TEST_F(CliDownload, AKillBetweenFilesKeepsEveryFinishedFileFlagged) {
+    std::vector<std::string> env = Env();
+    env.push_back("PATCHDESK_TEST_KILL_AT=download-flagged-2");
+    EXPECT_EQ(testsupport::RunProgram(Argv({"download", "KB1", "KB3", "KB8", "--quiet"}), tmp / "out.txt", env), 128 + SIGKILL)
+        << ReadFile(tmp / "out.txt");
+    std::string out;
+    ASSERT_EQ(Run({"list", "--downloaded", "--format", "tsv"}, out), 0) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 3) << out;  // the header, kb1 and kb3
+    EXPECT_TRUE(Has(out, "\tkb1.msu\t")) << out;
+    EXPECT_TRUE(Has(out, "\tkb3.msu\t")) << out;
+    ASSERT_EQ(Run({"download", "KB1", "KB3", "KB8", "--quiet"}, out), 0) << out;
+    EXPECT_TRUE(Has(out, "kb1.msu  已下载")) << out;
+    EXPECT_TRUE(Has(out, "kb3.msu  已下载")) << out;
+    EXPECT_TRUE(Has(out, "下载完成 1 个，失败 0 个")) << out;
+}

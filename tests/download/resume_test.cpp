@@ -75,6 +75,7 @@ TEST(Resume, ABrokenTransferGoesOnFromWhereTheFileEnds) {
         RawHttpServer server(c.script, 30s);
         ASSERT_TRUE(server.Start());
         VHttpDownload d;
+        d.hashBody = true;
         EventRecorder events;
         d.callback = &events;
         std::string url = server.Url("/files/kb.msu");
