@@ -6,6 +6,7 @@
 #include "download/patch_digest.h"
 #include "download/nuv_patch_update_callback.h"
 #include "download/patch_mirror.h"
+#include "download/signature_check.h"
 #include "download/safe_name.h"
 #include "patchdb/download_flag_writer.h"
 #include "patchdb/patch_list.h"
@@ -179,13 +180,25 @@ bool NuvPatchDownloadLogic::Fetch(const platform::Folder& kb, const std::wstring
                                   std::string& url) {
     if (downloader_.Download(kb, tmpName, url) != 1 || !kb.IsRegularFile(tmpName)) return false;
     const std::string expected = DigestInFileName(name);
-    if (expected.empty()) return true;
-    const std::string actual = downloader_.FileDigest();
-    if (actual == expected) return true;
-    NUV_LOG(kTagMain, __LINE__, "File digest mismatch: expected %s, actual %s", expected.c_str(),
-            actual.empty() ? "(unreadable)" : actual.c_str());
+    if (!expected.empty()) {
+        const std::string actual = downloader_.FileDigest();
+        if (actual != expected) {
+            NUV_LOG(kTagMain, __LINE__, "File digest mismatch: expected %s, actual %s", expected.c_str(),
+                    actual.empty() ? "(unreadable)" : actual.c_str());
+            return Drop(kb, tmpName, kDownloadDigestMismatch);
+        }
+    }
+    const std::string roots = SignatureRoots();
+    if (roots.empty() || !IsSignedKind(name)) return true;
+    std::string detail;
+    if (CheckSignature(kb, tmpName, roots, detail) == SignatureCheck::Valid) return true;
+    NUV_LOG(kTagMain, __LINE__, "Signature check failed: %s", detail.c_str());
+    return Drop(kb, tmpName, kDownloadSignatureInvalid);
+}
+
+bool NuvPatchDownloadLogic::Drop(const platform::Folder& kb, const std::wstring& tmpName, int reason) {
     kb.Remove(tmpName);
-    OnDownloadEvent(kDownloadDigestMismatch, 0, 0);
+    OnDownloadEvent(reason, 0, 0);
     OnDownloadEvent(kDownloadIncomplete, 0, 0);
     return false;
 }

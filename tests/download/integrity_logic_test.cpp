@@ -8,13 +8,17 @@
 
 #include "download/logic_fixture.h"
 #include "download/nuv_patch_download_logic.h"
+#include "download/net_settings.h"
 #include "download/nuv_patch_install_logic.h"
+#include "download/signature_check.h"
 #include "platform/ini.h"
 #include "platform/sha1_digest.h"
 #include "platform/text.h"
 #include "shell/nuv_global_config.h"
 #include "support/process.h"
 #include "support/servers/http_server.h"
+#include "support/servers/test_ca.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -196,6 +200,53 @@ TEST_F(Integrity, InstallRefusesADamagedFileAndLeavesTheStoreUntouched) {
     EXPECT_EQ(store, (std::vector<std::string>{goodName}));
     EXPECT_TRUE(LogHas("[NuvPatchInstallLogic::InstallMainHandler,"));
     EXPECT_TRUE(LogHas("File digest mismatch: expected "));
+}
+
+TEST_F(Integrity, WithSignatureRootsOnlyFilesSignedUnderThemAreKept) {
+    testsupport::TempDir signing;
+    testservers::TestSignedFiles files;
+    std::string error;
+    ASSERT_TRUE(testservers::MakeSignedFiles(signing.path(), Content("payload").substr(0, 5000), files, error)) << error;
+    const std::string signedCab = ReadFile(files.signedCab);
+    std::string tampered = signedCab;
+    tampered[300] ^= 1;
+    struct Case {
+        const char* name;
+        std::string content;
+        std::string roots;
+        bool downloaded;
+    } cases[] = {
+        {"kb20-x64.msu", signedCab, files.roots, true},
+        {"kb21-x64.cab", tampered, files.roots, false},
+        {"kb22-x64.exe", ReadFile(files.unsignedCab), files.roots, false},
+        {"kb23-x64.msu", signedCab, files.otherRoots, false},
+        {"kb24-x64.msu", ReadFile(files.unsignedCab), "", true},  // no roots: no check
+        {"readme.txt", "not signed", files.roots, true},           // no kind that carries a signature
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        primaryFiles_[c.name] = c.content;
+        PatchFileRecord* r = Patch(c.name);
+        SetSignatureRoots(c.roots);
+        download_.AddTask(r, static_cast<int32_t>(i));
+        RunQueue();
+        EXPECT_EQ(r->State.load(), c.downloaded ? kStateDownloaded : 0u);
+        EXPECT_EQ(std::filesystem::exists(KbDir() + c.name), c.downloaded);
+        EXPECT_FALSE(std::filesystem::exists(KbDir() + c.name + ".tmp"));
+        int refused = 0;
+        for (const auto& n : recorder_.Downloads()) refused += n.tag == static_cast<int>(i) && n.event == kDownloadSignatureInvalid;
+        EXPECT_EQ(refused, c.downloaded ? 0 : 1);
+    }
+    SetSignatureRoots("");
+    EXPECT_TRUE(LogHas("Signature check failed: "));
+
+    // The setting names the roots; a relative name is beside the program.
+    WriteFile(platform::WideToUtf8(NetSettingsPath()), "[Net]\r\nVerifySignature=roots.pem\r\n");
+    ApplySignatureSetting(LoadNetSettings(NetSettingsPath()));
+    EXPECT_EQ(SignatureRoots(), platform::WideToUtf8(NuvGlobalConfig::Instance().ModuleDir()) + "roots.pem");
+    ApplySignatureSetting(NetSettings{});
+    EXPECT_EQ(SignatureRoots(), "");
 }
 
 }  // namespace
