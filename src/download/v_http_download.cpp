@@ -531,8 +531,9 @@ size_t VHttpDownload::WriteMemory(char* data, size_t size, size_t count, void* s
 
 int VHttpDownload::ProgressCallback(void* self, int64_t, int64_t received, int64_t, int64_t) {
     auto* d = static_cast<VHttpDownload*>(self);
-    // A body without a stated length is measured as it arrives.
-    if (d->maxBytes > 0 && received > d->maxBytes) {
+    // A body without a stated length is measured as it arrives; a resumed one counts what
+    // came before.
+    if (d->maxBytes > 0 && received + d->resumeFrom_ > d->maxBytes) {
         NUV_LOG(kTagDownload, __LINE__, "Transfer stopped: larger than %lld bytes", static_cast<long long>(d->maxBytes));
         return 1;
     }
