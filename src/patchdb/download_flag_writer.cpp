@@ -34,8 +34,13 @@ int DownloadFlagWriter::Flag(PatchFileRecord& record) {
             // it survives the end of the program however it ends (kill -9 included), and a
             // power cut can take the latest flags but never damages the database. A synced
             // rollback journal costs several syncs per file, more than a small file's transfer.
-            db_->ExecScript("PRAGMA journal_mode=WAL");
-            db_->ExecScript("PRAGMA synchronous=NORMAL");
+            try {
+                db_->ExecScript("PRAGMA journal_mode=WAL");
+                db_->ExecScript("PRAGMA synchronous=NORMAL");
+            } catch (const CppSQLite3Exception&) {
+                // Busy or not possible on this file system: each flag is still committed, only
+                // slower.
+            }
             statement_ = std::make_unique<CppSQLite3Statement>(
                 db_->Prepare("UPDATE HostSysLeakScanInfo SET State = State | 1 WHERE Bulletin_url = ? "));
         }
