@@ -66,6 +66,7 @@ void PrintJsonString(const PatchVerifyResult& result) {
 }
 
 void PrintTable(const PatchVerifyResult& result, bool fix) {
+    if (!result.bad.empty()) term::Print(stdout, term::Fit(L"位置", 6, true) + L"  文件  问题\n");
     for (const BadPatchFile& f : result.bad) {
         term::Print(stdout, term::Fit(Place(f), 6, true) + L"  " + term::Printable(f.path) + L"  " + Problem(f) +
                                 (f.removed ? L"  已删除" : L"") + L"\n");
