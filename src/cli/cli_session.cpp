@@ -28,6 +28,7 @@ CliSession::CliSession() {
         std::fprintf(stderr, "patchdesk-cli: warning: the proxy password of setting.ini is not used: %s\n",
                      net.PasswordProblem.c_str());
     ApplyCaBundleSetting(net);
+    ApplySignatureSetting(net);
     NuvPatchLibraryLogic::RegisterNetOptionsReceiver();
     NuvPatchDownloadLogic::RegisterNetOptionsReceiver();
     SettingStore::Instance().SetNetOptions(NetOptionsFromSettings(net));

@@ -28,6 +28,8 @@ std::wstring DownloadFailureReason(int event, int lparam) {
         case kDownloadAccessDenied: return L"介质受写入保护";
         case kDownloadNameTooLong: return L"文件名或扩展名太长";
         case kDownloadNameRefused: return L"目录中的文件名不可用";
+        case kDownloadDigestMismatch: return kDownloadDigestMismatchTip;
+        case kDownloadSignatureInvalid: return kDownloadSignatureInvalidTip;
         case kDownloadNotStored: return L"无法存入KB文件夹：" + SystemError(lparam);
         case kDownloadNotRecorded:
             return lparam == patchdb::kResultFileNotFound ? L"已下载，但找不到补丁数据库，未记为已下载"

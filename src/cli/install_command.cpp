@@ -10,6 +10,7 @@
 #include "cli/record_selection.h"
 #include "cli/run_report.h"
 #include "cli/terminal.h"
+#include "download/download_callback.h"
 #include "download/nuv_patch_install_logic.h"
 #include "download/nuv_patch_update_callback.h"
 #include "platform/text.h"
@@ -23,7 +24,8 @@ const char kHelp[] =
     "\n"
     "Copies downloaded patches from the KB folder into the management center's patch store,\n"
     "from which the endpoints install them, as the window's \"开始更新\" does. A file the\n"
-    "store already holds (in any of its folders) is skipped. With Config.INI [Patch]\n"
+    "store already holds (in any of its folders) is skipped; a file whose content is not the\n"
+    "SHA-1 digest its name carries is not copied. With Config.INI [Patch]\n"
     "\"save\"=0 the copied files leave the KB folder.\n"
     "\n"
     "  KBID|URL   the downloaded files of this update, or of this download address\n"
@@ -50,13 +52,18 @@ public:
         if (code == kInstallEnded) {
             done_ = true;
             ended_.notify_all();
+        } else if (code == kInstallFileDamaged && block) {
+            damaged_ = block->value;
         } else if ((code == kInstallFileCopied || code == kInstallFileFailed) && block) {
             const PatchFileRecord& record = *records_[static_cast<size_t>(block->value)];
             const bool ok = code == kInstallFileCopied;
             (ok ? copied_ : failed_)++;
-            if (!ok) failed_files_.push_back(record.FileName);
+            const bool damaged = !ok && damaged_ == block->value;
+            std::wstring outcome = ok ? L"  更新成功" : L"  更新失败";
+            if (damaged) outcome += std::wstring(L" (") + kDownloadDigestMismatchTip + L")";
+            if (!ok) failed_files_.push_back({record.FileName, damaged ? outcome.substr(2) : L"更新失败 (see Patchdesk.log)"});
             term::Print(out_, L"[" + std::to_wstring(block->value + 1) + L"/" + std::to_wstring(records_.size()) + L"] " +
-                                  term::Printable(record.FileName) + (ok ? L"  更新成功\n" : L"  更新失败\n"));
+                                  term::Printable(record.FileName) + outcome + L"\n");
             std::fflush(out_);
         }
         return 0;
@@ -67,11 +74,12 @@ public:
         ended_.wait(guard, [this] { return done_; });
     }
     int copied_ = 0, failed_ = 0;
-    std::vector<std::wstring> failed_files_;
+    std::vector<std::pair<std::wstring, std::wstring>> failed_files_;  // name, reason
 
 private:
     const PatchFileRefs& records_;
     std::FILE* out_;
+    int damaged_ = -1;  // the tag of the latest file refused for its digest
     std::mutex lock_;
     std::condition_variable ended_;
     bool done_ = false;
@@ -139,6 +147,6 @@ int RunInstallCommand(int argc, char** argv) {
     report.Count("copied", reporter.copied_);
     report.Count("failed", reporter.failed_);
     // The install logic logs the cause of each failed copy; the event carries none.
-    for (const auto& file : reporter.failed_files_) report.AddFailure(file, L"更新失败 (see Patchdesk.log)");
+    for (const auto& [file, reason] : reporter.failed_files_) report.AddFailure(file, reason);
     return report.Finish(reporter.failed_ > 0 ? 1 : 0);
 }

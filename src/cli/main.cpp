@@ -8,6 +8,7 @@
 #include "cli/install_command.h"
 #include "cli/list_command.h"
 #include "cli/sync_command.h"
+#include "cli/verify_command.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ const char kHelp[] =
     "  download  download patch files into the KB folder\n"
     "  import    take patch files fetched elsewhere from a folder\n"
     "  install   copy downloaded patches into the management center's patch store\n"
+    "  verify    check the patch files on disk against their digests and sizes\n"
     "\n"
     "'patchdesk-cli COMMAND --help' describes a command.\n";
 
@@ -37,6 +39,7 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[1], "download")) return RunDownloadCommand(argc, argv);
     if (!std::strcmp(argv[1], "import")) return RunImportCommand(argc, argv);
     if (!std::strcmp(argv[1], "install")) return RunInstallCommand(argc, argv);
+    if (!std::strcmp(argv[1], "verify")) return RunVerifyCommand(argc, argv);
     std::fprintf(stderr, "patchdesk-cli: unknown command '%s'\nTry 'patchdesk-cli --help'.\n", argv[1]);
     return 2;
 }

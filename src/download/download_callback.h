@@ -33,7 +33,17 @@ enum DownloadEvent : int {
     kDownloadAccessDenied = 28,    // output file: write-protected or access denied
     kDownloadNameTooLong = 29,     // output file: name too long
     kDownloadRetry = 30,           // a further attempt starts after the retry delay
+    // (31 is the download logic's end of the queue.)
+    kDownloadDigestMismatch = 32,  // (download logic) the file's SHA-1 is not the digest its name carries;
+                                   // the file is dropped and the attempt counts as failed
+    kDownloadSignatureInvalid = 33,  // (download logic) setting.ini [Net] "VerifySignature" is set and the
+                                     // file's Authenticode signature does not lead to those roots (or could
+                                     // not be checked); the file is dropped, the attempt counts as failed
 };
+
+// The rows' tooltips for events 32 and 33, as the window shows them.
+inline constexpr wchar_t kDownloadDigestMismatchTip[] = L"文件校验失败";
+inline constexpr wchar_t kDownloadSignatureInvalidTip[] = L"签名校验失败";
 
 class INUVDownloadCallBack {
 public:

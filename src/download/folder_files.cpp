@@ -5,25 +5,45 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "platform/files.h"
 #include "platform/text.h"
 #include "shell/nuv_global_config.h"
 
 namespace {
 
-std::vector<std::wstring> PlainFileNames(DIR* d) {
+// Names of the entries of one kind (DT_REG or DT_DIR, links never), "." and ".." left out.
+std::vector<std::wstring> NamesOfKind(DIR* d, unsigned char kind) {
     std::vector<std::wstring> names;
     if (!d) return names;
     while (dirent* entry = readdir(d)) {
-        bool regular = entry->d_type == DT_REG;
+        if (!std::strcmp(entry->d_name, ".") || !std::strcmp(entry->d_name, "..")) continue;
+        bool match = entry->d_type == kind;
         if (entry->d_type == DT_UNKNOWN) {
             struct stat st;
-            regular = fstatat(dirfd(d), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+            match = fstatat(dirfd(d), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    (kind == DT_REG ? S_ISREG(st.st_mode) : S_ISDIR(st.st_mode));
         }
-        if (regular) names.push_back(platform::Utf8ToWide(entry->d_name));
+        if (match) names.push_back(platform::Utf8ToWide(entry->d_name));
     }
     closedir(d);
     return names;
+}
+
+std::vector<std::wstring> PlainFileNames(DIR* d) { return NamesOfKind(d, DT_REG); }
+
+DIR* OpenListing(const platform::Folder& folder) {
+    if (!folder.IsOpen()) return nullptr;
+    // fdopendir takes its descriptor over; the folder keeps its own.
+    int fd = dup(folder.Fd());
+    if (fd < 0) return nullptr;
+    DIR* d = fdopendir(fd);
+    if (!d) close(fd);
+    // The copy shares its position with the folder's own descriptor, which an earlier
+    // listing has left at the end.
+    else rewinddir(d);
+    return d;
 }
 
 }  // namespace
@@ -32,14 +52,10 @@ std::vector<std::wstring> ListPlainFileNames(const std::wstring& dir) {
     return PlainFileNames(opendir(platform::PathToNative(platform::WithTrailingSlash(dir)).c_str()));
 }
 
-std::vector<std::wstring> ListPlainFileNames(const platform::Folder& folder) {
-    if (!folder.IsOpen()) return {};
-    // fdopendir takes its descriptor over; the folder keeps its own.
-    int fd = dup(folder.Fd());
-    if (fd < 0) return {};
-    DIR* d = fdopendir(fd);
-    if (!d) close(fd);
-    return PlainFileNames(d);
+std::vector<std::wstring> ListPlainFileNames(const platform::Folder& folder) { return PlainFileNames(OpenListing(folder)); }
+
+std::vector<std::wstring> ListSubFolderNames(const platform::Folder& folder) {
+    return NamesOfKind(OpenListing(folder), DT_DIR);
 }
 
 platform::Folder OpenProgramFolder(const std::wstring& dir, bool create) {

@@ -13,6 +13,8 @@
 std::vector<std::wstring> ListPlainFileNames(const std::wstring& dir);
 // The same for an open folder (none when it is not open).
 std::vector<std::wstring> ListPlainFileNames(const platform::Folder& folder);
+// The folders directly in an open folder, links not included.
+std::vector<std::wstring> ListSubFolderNames(const platform::Folder& folder);
 
 // A folder of the program (KbDir): the program's folder resolved as usual, every folder
 // below it entered without following links, so a link planted there is refused. Made

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "download/signature_check.h"
 #include "download/v_http_download.h"
 #include "platform/data_protection.h"
 #include "platform/ini.h"
@@ -29,6 +30,7 @@ NetSettings LoadNetSettings(const std::wstring& path) {
     // The protected form is longer than the field: read it whole.
     const std::string stored = platform::WideToAnsi(platform::GetProfileString(kNet, L"Password", L"", 4096, path));
     s.CaBundle = platform::WideToUtf8(platform::GetProfileString(kNet, L"CABundle", L"", 4096, path));
+    s.VerifySignature = platform::WideToUtf8(platform::GetProfileString(kNet, L"VerifySignature", L"", 4096, path));
     auto password = platform::UnprotectUserData(stored);
     if (!password) {
         // The protected text is no password: the proxy gets none, and the log says why.
@@ -60,6 +62,12 @@ bool SaveNetSettings(const std::wstring& path, const NetSettings& s) {
 void ApplyCaBundleSetting(const NetSettings& settings) {
     const char* env = std::getenv("PATCHDESK_CA_BUNDLE");
     if (!settings.CaBundle.empty() && !(env && *env)) VHttpDownload::SetDefaultCaBundle(settings.CaBundle);
+}
+
+void ApplySignatureSetting(const NetSettings& settings) {
+    std::string roots = settings.VerifySignature;
+    if (!roots.empty() && roots[0] != '/') roots = platform::WideToUtf8(NuvGlobalConfig::Instance().ModuleDir()) + roots;
+    SetSignatureRoots(roots);
 }
 
 NuvNetOptions NetOptionsFromSettings(const NetSettings& s) {

@@ -15,6 +15,9 @@ struct NetSettings {
     // "CABundle": a PEM file of the certificate authorities trusted for HTTPS (networks
     // behind an inspecting proxy need their own); empty trusts the system's store.
     std::string CaBundle;
+    // "VerifySignature": a PEM file of the code-signing roots that downloaded .msu, .cab
+    // and .exe files must be signed under (relative to the program's folder); empty: no check.
+    std::string VerifySignature;
     // Why the stored password could not be read (the key is missing or not trusted): the
     // password is then empty. Empty when it was read.
     std::string PasswordProblem;
@@ -29,6 +32,8 @@ bool SaveNetSettings(const std::wstring& path, const NetSettings& settings);
 // Trusts the settings' certificate authorities in every downloader made from now on
 // (unless PATCHDESK_CA_BUNDLE names a bundle already).
 void ApplyCaBundleSetting(const NetSettings& settings);
+// Checks the signatures of downloaded files from now on, when the settings name roots.
+void ApplySignatureSetting(const NetSettings& settings);
 // The record the logics take: no proxy details unless a proxy is chosen; authentication
 // when a user name is given.
 NuvNetOptions NetOptionsFromSettings(const NetSettings& settings);

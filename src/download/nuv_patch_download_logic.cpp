@@ -3,11 +3,15 @@
 #include <cerrno>
 
 #include "download/folder_files.h"
+#include "download/patch_digest.h"
 #include "download/nuv_patch_update_callback.h"
 #include "download/patch_mirror.h"
+#include "download/signature_check.h"
 #include "download/safe_name.h"
+#include "patchdb/download_flag_writer.h"
 #include "patchdb/patch_list.h"
 #include "patchdb/patch_queries.h"
+#include "platform/debug.h"
 #include "platform/files.h"
 #include "platform/folder.h"
 #include "platform/text.h"
@@ -138,6 +142,10 @@ bool NuvPatchDownloadLogic::StopWorker(bool notify) {
 }
 
 void NuvPatchDownloadLogic::DownloadMainHandler() {
+    // One connection for the run; each flag is committed before the next file starts. It
+    // is closed before the end is told, so whoever hears of it finds the database at rest.
+    auto flags = std::make_unique<patchdb::DownloadFlagWriter>(NuvGlobalConfig::Instance().LocalDbPath());
+    int flagged = 0;
     for (;;) {
         Task task;
         {
@@ -154,23 +162,53 @@ void NuvPatchDownloadLogic::DownloadMainHandler() {
         int notRecorded = 0;
         {
             std::lock_guard<std::mutex> step(stepLock_);
-            if (downloaded) {
-                PatchFileRefs records{task.record};
-                notRecorded = patchdb::SetDownloadFlag(NuvGlobalConfig::Instance().LocalDbPath(), records);
-            }
+            if (downloaded) notRecorded = flags->Flag(*task.record);
             std::lock_guard<std::mutex> guard(queueLock_);
             if (!queue_.empty()) queue_.pop_front();
         }
+        if (downloaded && notRecorded == 0) platform::KillPoint(("download-flagged-" + std::to_string(++flagged)).c_str());
         // Told outside the step lock, as every other event: the window may call Stop.
         if (notRecorded != 0) OnDownloadEvent(kDownloadNotRecorded, 0, notRecorded);
     }
+    flags.reset();
     // Logged first, so the line is there once the window hears of the end.
     NUV_LOG(kTagMain, __LINE__, "End-----------------------------");
     if (INuvPatchUpdateCallback* callback = callback_) callback->OnDownloadNotify(kDownloadQueueEnded, nullptr, 0);
 }
 
-bool NuvPatchDownloadLogic::Fetch(const platform::Folder& kb, const std::wstring& tmpName, std::string& url) {
-    return downloader_.Download(kb, tmpName, url) == 1 && kb.IsRegularFile(tmpName);
+bool NuvPatchDownloadLogic::Fetch(const platform::Folder& kb, const std::wstring& tmpName, const std::wstring& name,
+                                  std::string& url) {
+    if (downloader_.Download(kb, tmpName, url) != 1 || !kb.IsRegularFile(tmpName)) return false;
+    const std::string expected = DigestInFileName(name);
+    if (!expected.empty()) {
+        const std::string actual = downloader_.FileDigest();
+        if (actual != expected) {
+            NUV_LOG(kTagMain, __LINE__, "File digest mismatch: expected %s, actual %s", expected.c_str(),
+                    actual.empty() ? "(unreadable)" : actual.c_str());
+            return Drop(kb, tmpName, kDownloadDigestMismatch);
+        }
+    }
+    const std::string roots = SignatureRoots();
+    if (roots.empty() || !IsSignedKind(name)) return true;
+    std::string detail;
+    if (CheckSignature(kb, tmpName, roots, detail) == SignatureCheck::Valid) return true;
+    NUV_LOG(kTagMain, __LINE__, "Signature check failed: %s", detail.c_str());
+    return Drop(kb, tmpName, kDownloadSignatureInvalid);
+}
+
+bool NuvPatchDownloadLogic::Drop(const platform::Folder& kb, const std::wstring& tmpName, int reason) {
+    kb.Remove(tmpName);
+    OnDownloadEvent(reason, 0, 0);
+    OnDownloadEvent(kDownloadIncomplete, 0, 0);
+    return false;
+}
+
+bool NuvPatchDownloadLogic::ReplaceDamaged(const platform::Folder& kb, const std::wstring& tmpName, const std::wstring& name) {
+    if (DigestInFileName(name).empty() || !kb.IsRegularFile(name) ||
+        CheckDigest(name, DigestOfFile(kb, name)) != DigestCheck::Mismatch || !kb.Replace(tmpName, name))
+        return false;
+    NUV_LOG(kTagMain, __LINE__, "Replaced a damaged file: %s", platform::WideToAnsi(name).c_str());
+    return true;
 }
 
 bool NuvPatchDownloadLogic::DownloadOne(const Task& task) {
@@ -197,9 +235,11 @@ bool NuvPatchDownloadLogic::DownloadOne(const Task& task) {
     }
     const std::wstring tmpName = record.FileName + L".tmp";
     downloader_.expectedSize = record.Size;
+    // Hashed as it arrives when there is a digest to compare with.
+    downloader_.hashBody = !DigestInFileName(record.FileName).empty();
 
     NUV_LOG(kTagMain, __LINE__, "Downloading(Out): %s", url.c_str());
-    bool fetched = Fetch(kb, tmpName, url);
+    bool fetched = Fetch(kb, tmpName, record.FileName, url);
     if (!fetched && !stopRequested_ && downloader_.LastFailureWasCertificate()) {
         // Whoever answered may be an impostor; the mirror would only give it a second try.
         NUV_LOG(kTagMain, __LINE__, "Certificate check failed; the mirror is not tried.");
@@ -215,7 +255,7 @@ bool NuvPatchDownloadLogic::DownloadOne(const Task& task) {
             case MirrorUrlResult::Ok:
                 NUV_LOG(kTagMain, __LINE__, "Download file from Microsoft failed. Retry from ombra.");
                 NUV_LOG(kTagMain, __LINE__, "Downloading(In): %s", mirrorUrl.c_str());
-                fetched = Fetch(kb, tmpName, mirrorUrl);
+                fetched = Fetch(kb, tmpName, record.FileName, mirrorUrl);
                 break;
         }
     }
@@ -223,12 +263,15 @@ bool NuvPatchDownloadLogic::DownloadOne(const Task& task) {
         kb.Remove(tmpName);
         return false;
     }
-    // The destination is never replaced: a file already there stays as it is.
+    // The destination is not replaced: a file already there stays as it is, unless the
+    // digest of its name shows it damaged.
     if (!kb.Rename(tmpName, record.FileName)) {
         const int error = errno;
-        kb.Remove(tmpName);
-        NUV_LOG(kTagMain, __LINE__, "rename failed!");
-        if (!kb.IsRegularFile(record.FileName)) OnDownloadEvent(kDownloadNotStored, 0, error);
+        if (!ReplaceDamaged(kb, tmpName, record.FileName)) {
+            kb.Remove(tmpName);
+            NUV_LOG(kTagMain, __LINE__, "rename failed!");
+            if (!kb.IsRegularFile(record.FileName)) OnDownloadEvent(kDownloadNotStored, 0, error);
+        }
     }
     // Downloaded means a regular file is there under its name, whatever the rename did; a
     // link or a folder of that name is not the patch.

@@ -76,7 +76,15 @@ private:
     void DownloadMainHandler();
     // Steps 2-7 for one task: true when the file lies in KbDir under its name afterwards.
     bool DownloadOne(const Task& task);
-    bool Fetch(const platform::Folder& kb, const std::wstring& tmpName, std::string& url);
+    // One address into the temporary file; true when it arrived whole, has the digest its
+    // name carries (else event 32) and, when signatures are checked, a valid signature
+    // (else event 33). A file that fails is dropped.
+    bool Fetch(const platform::Folder& kb, const std::wstring& tmpName, const std::wstring& name, std::string& url);
+    // Deletes the temporary file and tells why: `reason`, then event 1. False.
+    bool Drop(const platform::Folder& kb, const std::wstring& tmpName, int reason);
+    // Keeps what a failed rename left: true when the checked download replaced a file of
+    // that name whose content is not the digest its name carries.
+    bool ReplaceDamaged(const platform::Folder& kb, const std::wstring& tmpName, const std::wstring& name);
     bool StopWorker(bool notify);
 
     std::atomic<INuvPatchUpdateCallback*> callback_{nullptr};

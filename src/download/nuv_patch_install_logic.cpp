@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "download/folder_files.h"
+#include "download/patch_digest.h"
 #include "download/nuv_patch_update_callback.h"
 #include "download/safe_name.h"
 #include "patchdb/nuv_global_upgrade.h"
@@ -15,6 +16,7 @@
 #include "patchdb/patch_queries.h"
 #include "platform/files.h"
 #include "platform/folder.h"
+#include "platform/sha1_digest.h"
 #include "platform/text.h"
 #include "shell/log_writer.h"
 #include "shell/nuv_global_config.h"
@@ -45,6 +47,25 @@ bool SameFile(const platform::Folder& a, const std::wstring& nameA, const platfo
 std::wstring StoreTempName(const std::wstring& name) { return L"." + name + L".part"; }
 
 std::string Ansi(const std::wstring& text) { return platform::WideToAnsi(text); }
+
+// Copies `fromName` to the new file `toName`, hashing the copy as it is written when the
+// patch's name carries a digest. `actual` is that digest (empty when none is expected).
+bool CopyHashed(const platform::Folder& from, const std::wstring& fromName, const platform::Folder& to,
+                const std::wstring& toName, const std::wstring& patchName, std::string& actual) {
+    actual.clear();
+    if (DigestInFileName(patchName).empty()) return to.CopyFrom(from, fromName, toName);
+    platform::Sha1Digest digest;
+    if (!to.CopyFrom(from, fromName, toName, [&digest](const char* data, size_t size) { digest.Update(data, size); }))
+        return false;
+    actual = digest.Hex();
+    return true;
+}
+
+void LogMismatch(const char* tag, int line, const std::wstring& name, const std::string& actual, const std::wstring& path) {
+    NUV_LOG(tag, line, "File digest mismatch: expected %s, actual %s", DigestInFileName(name).c_str(),
+            actual.empty() ? "(unreadable)" : actual.c_str());
+    NUV_LOG(tag, line, "File:%s", Ansi(path).c_str());
+}
 }  // namespace
 
 NuvPatchInstallLogic& NuvPatchInstallLogic::Instance() {
@@ -101,6 +122,7 @@ void NuvPatchInstallLogic::ImportPatch(const std::wstring& folder) {
     const platform::Folder kb = OpenKbFolder(false);
     PatchFileRefs imported;
     std::unordered_set<PatchFileRecord*> counted;
+    damagedImports_.clear();
     for (const std::wstring& name : ListPlainFileNames(dir)) {
         if (name.empty() || name[0] == L'.') continue;
         auto found = byName.find(platform::ToLower(name));
@@ -109,13 +131,26 @@ void NuvPatchInstallLogic::ImportPatch(const std::wstring& folder) {
         const std::wstring source = dir + name;
         const std::wstring dest = config.KbDir() + record->FileName;
         bool ok = IsSafeFileName(platform::WideToUtf8(record->FileName)) && from.IsOpen() && kb.IsOpen();
+        std::string actual;
         if (ok && !SameFile(from, name, kb, record->FileName)) {
-            ok = kb.CopyFrom(from, name, record->FileName);
+            ok = CopyHashed(from, name, kb, record->FileName, record->FileName, actual);
             if (!ok) {
                 NUV_LOG(kTagImport, __LINE__, "copy file error");
                 NUV_LOG(kTagImport, __LINE__, "source file: %s", Ansi(source).c_str());
                 NUV_LOG(kTagImport, __LINE__, "destinct file: %s", Ansi(dest).c_str());
             }
+        } else if (ok && !DigestInFileName(record->FileName).empty()) {
+            actual = DigestOfFile(kb, record->FileName);  // the file in KB itself
+        }
+        // A damaged copy leaves KB again; a damaged file that was in KB already stays for
+        // the user to look at, but neither counts as imported.
+        if (ok && CheckDigest(record->FileName, actual) == DigestCheck::Mismatch) {
+            LogMismatch(kTagImport, __LINE__, record->FileName, actual, source);
+            if (!SameFile(from, name, kb, record->FileName)) kb.Remove(record->FileName);
+            ok = false;
+            damagedImports_.push_back(name);
+            block_.value = static_cast<int32_t>(damagedImports_.size() - 1);
+            Raise(kImportFileDamaged);
         }
         if (ok && counted.insert(record).second) imported.push_back(record);
     }
@@ -253,10 +288,18 @@ int NuvPatchInstallLogic::InstallOne(const Task& task) {
     // Copied under a temporary name and renamed when complete, so an interrupted copy
     // never stands in the store under the patch's name.
     const std::wstring temp = StoreTempName(name);
-    if (!to.Remove(temp) || !to.CopyFrom(kb, name, temp)) {
+    std::string actual;
+    if (!to.Remove(temp) || !CopyHashed(kb, name, to, temp, name, actual)) {
         const int error = errno;
         NUV_LOG(kTagInstall, __LINE__, "copy into the store failed (%d): %s", error, Ansi(store + name).c_str());
         to.Remove(temp);
+        return kInstallFileFailed;
+    }
+    // The copy is checked as it was written, before it takes the patch's name in the store.
+    if (CheckDigest(name, actual) == DigestCheck::Mismatch) {
+        LogMismatch(kTagInstall, __LINE__, name, actual, source);
+        to.Remove(temp);
+        Raise(kInstallFileDamaged);
         return kInstallFileFailed;
     }
     if (!to.Rename(temp, name)) {

@@ -32,6 +32,11 @@ enum InstallEvent : int {
     kImportKbDirReady = 5,
     kImportFlagging = 6,
     kImportEnded = 7,  // block: the number of patches imported
+    // The file's content is not the SHA-1 digest its name carries. Import: the file is not
+    // imported (block: its index in DamagedImports). Install: nothing is copied into the
+    // store (block: the tag); code 2 follows.
+    kImportFileDamaged = 8,
+    kInstallFileDamaged = 9,
 };
 
 class NuvPatchInstallLogic {
@@ -51,6 +56,9 @@ public:
     void ImportPatch(const std::wstring& folder);
     // The records whose file lies in KbDir, with State bit 2 (a store is configured) or 8.
     void CollectDownloaded();
+    // The names of the files the last ImportPatch refused because their content is not the
+    // digest their name carries.
+    const std::vector<std::wstring>& DamagedImports() const { return damagedImports_; }
     // CollectDownloaded, then bit 4 for the files the store already holds (in any of its
     // sub-folders). The list stays valid until the next call.
     const PatchFileRefs& GetInstallList();
@@ -85,6 +93,7 @@ private:
     PatchFileRefs installList_;
     PatchFileRefs kbList_;
     std::vector<std::wstring> storeNames_;
+    std::vector<std::wstring> damagedImports_;
     std::unordered_map<PatchFileRecord*, uint64_t> kbSizes_;  // size of each KB list record's file
     mutable std::mutex installLock_;  // queue_, running_, stopping_
     std::deque<Task> queue_;

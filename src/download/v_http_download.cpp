@@ -12,7 +12,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/error_events.h"
+#include "download/v_http_download_detail.h"
 #include "platform/files.h"
 #include "platform/folder.h"
 #include "platform/text.h"
@@ -20,8 +20,10 @@
 
 namespace {
 
-constexpr const char* kTagDownload = "VHttpDownload::Download";
-constexpr const char* kTagWriteFile = "VHttpDownload::WriteFile";
+using download_detail::Is2xx;
+using download_detail::kTagDownload;
+using download_detail::StartsWithNoCase;
+
 constexpr const char* kTagInitGlobal = "VHttpDownload::_InitGlobal";
 
 // curl_global_init runs once per process; a failure is retried by the next download.
@@ -43,12 +45,6 @@ bool SetOpt(CURL* handle, CURLoption option, T value, const char* message, Args.
 
 // Event 25 tells a libcurl result from an HTTP status by its size.
 static_assert(CURL_LAST <= 100, "libcurl results must stay below the HTTP statuses");
-
-bool Is2xx(long code) { return code >= 200 && code <= 299; }
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && platform::ToLower(text.substr(0, prefix.size())) == prefix;
-}
 
 }  // namespace
 
@@ -110,6 +106,10 @@ int VHttpDownload::Raise(int event, uintptr_t wparam, int lparam) {
 }
 
 void VHttpDownload::ResetCounters() {
+    resumeFrom_ = 0;
+    rangeStart_ = -1;
+    bodyStarted_ = false;
+    hashed_ = false;
     downloadedBytes_ = 0;
     acceptedBytes_ = 0;
     headerSeen_ = false;
@@ -139,8 +139,10 @@ int VHttpDownload::_InitGlobal() {
         }
     }
     if (!headerList_) headerList_ = curl_slist_append(nullptr, "Connection: close");
-    if (handle_) curl_easy_cleanup(handle_);
-    handle_ = curl_easy_init();
+    // One handle for every download of this instance: its options start afresh, but its
+    // connections stay open for the next file from the same server.
+    if (handle_) curl_easy_reset(handle_);
+    else handle_ = curl_easy_init();
     return handle_ ? 0 : -1;
 }
 
@@ -179,7 +181,9 @@ VHttpDownload::OptionFailure VHttpDownload::SetOptions(const std::string& url, S
                      "Set CURLOPT_MAXFILESIZE_LARGE fail:%d") &&
               // Worker threads: time-outs must not use signals.
               SetOpt(h, CURLOPT_NOSIGNAL, 1L, "Set CURLOPT_NOSIGNAL fail:%d") &&
-              SetOpt(h, CURLOPT_BUFFERSIZE, 102400L, "Set CURLOPT_BUFFERSIZE fail:%d") &&
+              // libcurl refuses a new size while a reused handle keeps the buffer of an
+              // earlier transfer, which has this size already.
+              (curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 102400L), true) &&
               SetOpt(h, CURLOPT_XFERINFOFUNCTION, &VHttpDownload::ProgressCallback,
                      "Set CURLOPT_XFERINFOFUNCTION fail:%d") &&
               SetOpt(h, CURLOPT_XFERINFODATA, this, "Set CURLOPT_XFERINFODATA fail:%d") &&
@@ -250,6 +254,20 @@ int VHttpDownload::Download(const platform::Folder& folder, const std::wstring& 
                 Raise(kDownloadRetry);
             }
             CURLcode rc = curl_easy_perform(handle_);
+            for (int resume = 1; rc != CURLE_OK && resume <= resumeAttempts && Resumable(rc); ++resume) {
+                NUV_LOG(kTagDownload, __LINE__, "Transfer broken at %lld bytes (curl_easy_perform err:%d); resuming (%d of %d).",
+                        static_cast<long long>(downloadedBytes_), static_cast<int>(rc), resume, resumeAttempts);
+                resumeFrom_ = downloadedBytes_;
+                const std::string range = std::to_string(resumeFrom_) + "-";
+                curl_easy_setopt(handle_, CURLOPT_RANGE, range.c_str());
+                rc = curl_easy_perform(handle_);
+            }
+            // Still set only when the last answer continued the file (a 206).
+            const bool continued = resumeFrom_ > 0;
+            if (continued) {
+                curl_easy_setopt(handle_, CURLOPT_RANGE, static_cast<const char*>(nullptr));
+                resumeFrom_ = 0;
+            }
             if (rc != CURLE_OK) {
                 NUV_LOG(kTagDownload, __LINE__, "curl_easy_perform err:%d", static_cast<int>(rc));
                 downloadedBytes_ = 0;
@@ -263,7 +281,7 @@ int VHttpDownload::Download(const platform::Folder& folder, const std::wstring& 
             rc = curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
             if (rc != CURLE_OK) {
                 NUV_LOG(kTagDownload, __LINE__, "curl_easy_getinfo err::%d", static_cast<int>(rc));
-            } else if (status == 200) {
+            } else if (status == 200 || (continued && status == 206)) {
                 NUV_LOG(kTagDownload, __LINE__, "Download succeed.");
                 succeeded = true;
             } else {
@@ -356,25 +374,6 @@ int VHttpDownload::Download(std::string& url, std::ostream& out) {
     return 0;
 }
 
-size_t VHttpDownload::HeaderCallback(char* data, size_t size, size_t count, void* self) {
-    auto* d = static_cast<VHttpDownload*>(self);
-    const std::string_view line(data, size * count);
-    if (StartsWithNoCase(line, "http/")) d->chunked_ = false;  // a new response (after a redirect)
-    else if (StartsWithNoCase(line, "transfer-encoding:") && platform::ToLower(line).find("chunked") != std::string::npos)
-        d->chunked_ = true;
-    if (!d->headerSeen_) {
-        d->Raise(kDownloadFirstHeader);
-        d->Raise(kDownloadHeaderBegin);
-        d->headerSeen_ = true;
-    }
-    long code = 0;
-    if (curl_easy_getinfo(d->handle_, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK && code != 0) {
-        d->responseCode_ = code;
-        if (Is2xx(code)) d->Raise(kDownloadHeader, reinterpret_cast<uintptr_t>(&d->progress_));
-    }
-    return size * count;
-}
-
 std::string VHttpDownload::TransferErrorText(int code) { return curl_easy_strerror(static_cast<CURLcode>(code)); }
 
 bool VHttpDownload::LastFailureWasCertificate() const {
@@ -387,73 +386,4 @@ bool VHttpDownload::LastFailureWasCertificate() const {
         default:
             return false;
     }
-}
-
-// The output is opened in its folder without following a link at its name: whatever is
-// there (a partial file of an earlier attempt, or a link planted by someone else) is
-// removed and a new file made, so the bytes never land anywhere else.
-bool VHttpDownload::OpenOutputFile() {
-    if (!outDir_ || !outDir_->IsOpen()) {
-        errno = ENOENT;
-        return false;
-    }
-    if (!outDir_->Remove(outName_)) return false;
-    outFd_ = outDir_->CreateFile(outName_);
-    return outFd_ >= 0;
-}
-
-void VHttpDownload::RemoveOutput() {
-    if (outDir_ && outDir_->IsOpen()) outDir_->Remove(outName_);
-}
-
-size_t VHttpDownload::WriteFile(char* data, size_t size, size_t count, void* self) {
-    auto* d = static_cast<VHttpDownload*>(self);
-    size_t bytes = size * count;
-    curl_off_t length = -1;
-    curl_easy_getinfo(d->handle_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-    d->progress_.contentLength = length;
-    d->progress_.chunkSize = static_cast<int64_t>(bytes);
-    d->Raise(kDownloadChunk, reinterpret_cast<uintptr_t>(&d->progress_));
-    if (!Is2xx(d->responseCode_)) return bytes;
-    d->acceptedBytes_ += static_cast<int64_t>(bytes);
-
-    int err = 0;
-    if (d->outFd_ < 0 && !d->OpenOutputFile()) err = errno;
-    size_t written = 0;
-    while (!err && written < bytes) {
-        ssize_t n = write(d->outFd_, data + written, bytes - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) err = n < 0 ? errno : ENOSPC;
-        else written += static_cast<size_t>(n);
-    }
-    d->downloadedBytes_ += static_cast<int64_t>(written);
-    if (err) {
-        // The chunk is lost; the transfer goes on and the byte count check fails at the end.
-        platform::ErrnoEvent e = platform::DownloadEventForErrno(err);
-        switch (e.event) {
-            case kDownloadAccessDenied: NUV_LOG(kTagWriteFile, __LINE__, "Disk write protect err."); break;
-            case kDownloadDiskFull: NUV_LOG(kTagWriteFile, __LINE__, "Disk full err."); break;
-            case kDownloadNameTooLong: NUV_LOG(kTagWriteFile, __LINE__, "The filename or extension is too long."); break;
-            default: NUV_LOG(kTagWriteFile, __LINE__, "GetlastERROR: %d.", err); break;
-        }
-        d->Raise(e.event, 0, static_cast<int>(e.lparam));
-    }
-    return bytes;
-}
-
-size_t VHttpDownload::WriteMemory(char* data, size_t size, size_t count, void* self) {
-    auto* d = static_cast<VHttpDownload*>(self);
-    size_t bytes = size * count;
-    if (Is2xx(d->responseCode_) && d->outStream_) d->outStream_->write(data, static_cast<std::streamsize>(bytes));
-    return bytes;
-}
-
-int VHttpDownload::ProgressCallback(void* self, int64_t, int64_t received, int64_t, int64_t) {
-    auto* d = static_cast<VHttpDownload*>(self);
-    // A body without a stated length is measured as it arrives.
-    if (d->maxBytes > 0 && received > d->maxBytes) {
-        NUV_LOG(kTagDownload, __LINE__, "Transfer stopped: larger than %lld bytes", static_cast<long long>(d->maxBytes));
-        return 1;
-    }
-    return d->Cancelled() ? 1 : 0;
 }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "download/download_callback.h"
+#include "platform/sha1_digest.h"
 
 namespace platform {
 class Folder;
@@ -53,6 +54,13 @@ public:
     // looks the same as a connection cut half-way: such a body counts as complete only
     // when it has exactly this size.
     int64_t expectedSize = 0;
+    // A transfer that breaks after data arrived (connection reset, body cut short, no data
+    // for `timeout`) is asked for again from where the file ends, with a Range, this many
+    // times before the call fails. A server that answers the whole file instead starts it over.
+    int resumeAttempts = 3;
+    // The file download computes the SHA-1 of the file as it is written (FileDigest). Off
+    // by default: hashing costs as much CPU time as a fast transfer itself.
+    bool hashBody = false;
 
     // Both needed; false (nothing stored) when either is missing.
     bool SetProxy(const char* server, const char* port);
@@ -71,6 +79,10 @@ public:
     // Trims spaces, turns "\" into "/", and accepts only http:// URLs with a path after
     // the host and https:// URLs.
     static bool ParseUrl(std::string& url);
+
+    // The SHA-1 of the file the latest file download wrote, whole (resumed parts included),
+    // in lower-case hex; empty when hashBody is off or nothing was written.
+    std::string FileDigest() const;
 
     // The libcurl result of the latest failed attempt of the latest call (0: none failed).
     int LastTransferError() const { return lastTransferError_; }
@@ -106,6 +118,10 @@ private:
     bool OpenOutputFile();
     void RemoveOutput();
     void ResetCounters();
+    bool Resumable(int result) const;
+    // The first body bytes of a response to a Range request: go on with the file, start it
+    // over (the whole file came), or refuse an answer that does not start where asked.
+    bool TakeRangeAnswer();
     bool Cancelled() const { return cancel_.load(std::memory_order_relaxed); }
 
     static size_t HeaderCallback(char* data, size_t size, size_t count, void* self);
@@ -123,6 +139,11 @@ private:
     long responseCode_ = 0;
     bool headerSeen_ = false;
     bool chunked_ = false;          // the latest response came with chunked encoding
+    bool bodyStarted_ = false;      // a body byte of the latest response has arrived
+    int64_t resumeFrom_ = 0;        // the Range start of the running request; 0: none
+    int64_t rangeStart_ = -1;       // the start its Content-Range names; -1: none
+    bool hashed_ = false;           // the file of this call was hashed as written
+    platform::Sha1Digest digest_;
     int lastTransferError_ = 0;
     int64_t downloadedBytes_ = 0;  // written to the output file in this call
     int64_t acceptedBytes_ = 0;    // body bytes of 2xx responses, written or not

@@ -39,6 +39,10 @@ int RemoveUnknownUrl(const std::wstring& path, const std::vector<std::wstring>& 
 // sets each one's in-memory State to exactly 1. The caller holds its step lock.
 int SetDownloadFlag(const std::wstring& path, const PatchFileRefs& records);
 
+// The check of the patch files: clears the downloaded flag of the records whose file was
+// found damaged and removed, in the database and in memory.
+int ClearDownloadFlag(const std::wstring& path, const PatchFileRefs& records);
+
 // NuvPatchLibraryLogic: records (or clears) that new library data files are installed
 // and their catalogue is not merged yet; the record lives in ConfigurationInfo.
 int SetPendingMerge(const std::wstring& path, bool pending);

@@ -203,7 +203,8 @@ bool Folder::WriteFile(const std::wstring& name, const std::string& bytes, mode_
     return ok;
 }
 
-bool Folder::CopyFrom(const Folder& from, const std::wstring& fromName, const std::wstring& toName) const {
+bool Folder::CopyFrom(const Folder& from, const std::wstring& fromName, const std::wstring& toName,
+                      const std::function<void(const char*, size_t)>& written) const {
     int in = from.OpenRegular(fromName);
     if (in < 0) return false;
     int out = CreateFile(toName);
@@ -221,6 +222,7 @@ bool Folder::CopyFrom(const Folder& from, const std::wstring& fromName, const st
         if (n < 0) { ok = false; break; }
         if (n == 0) break;
         if (!WriteAllTo(out, buf, static_cast<size_t>(n))) { ok = false; break; }
+        if (written) written(buf, static_cast<size_t>(n));
     }
     int saved = errno;
     if (close(out) != 0 && ok) {

@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -63,8 +64,10 @@ public:
     // never sees half a file; the new file gets `mode`.
     bool WriteFile(const std::wstring& name, const std::string& bytes, mode_t mode = 0644) const;
     // Copies the regular file `fromName` of `from` to the new file `toName` here; a partial
-    // copy is removed. Fails with EEXIST when `toName` exists.
-    bool CopyFrom(const Folder& from, const std::wstring& fromName, const std::wstring& toName) const;
+    // copy is removed. Fails with EEXIST when `toName` exists. `written` sees every block
+    // once it is written, in order (to hash the copy as it is made).
+    bool CopyFrom(const Folder& from, const std::wstring& fromName, const std::wstring& toName,
+                  const std::function<void(const char*, size_t)>& written = {}) const;
 
 private:
     explicit Folder(int fd) : fd_(fd) {}

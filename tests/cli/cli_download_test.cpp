@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "platform/sha1_digest.h"
 #include "publisher.h"
 #include "support/process.h"
 #include "support/servers/http_server.h"
@@ -26,6 +27,22 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
+
+std::string Sha1Hex(const std::string& bytes) {
+    platform::Sha1Digest digest;
+    digest.Update(bytes);
+    return digest.Hex();
+}
+
+// 20000 bytes of a patch file's content, and its name after its SHA-1 as the maker names them.
+std::string DigestContent(char seed) {
+    std::string body(20000, seed);
+    for (size_t i = 0; i < body.size(); i += 7) body[i] = static_cast<char>(i / 7);
+    return body;
+}
+std::string DigestName(int kb, const std::string& content) {
+    return "kb" + std::to_string(kb) + "-x64_" + Sha1Hex(content) + ".msu";
+}
 
 std::string Update(int kb, const std::string& url) {
     return "<u><KBID>" + std::to_string(kb) + "</KBID><Name>Update " + std::to_string(kb) +
@@ -56,6 +73,14 @@ protected:
         mirror.routes().Get("/w/kb2.msu", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(std::string(20000, 'm'), "application/octet-stream");
         });
+        // kb8 is served as its name says, kb9 damaged by both servers.
+        for (auto* server : {&patches, &mirror}) {
+            server->routes().Get("/w/(kb[89]-x64_[0-9a-f]{40})\\.msu", [](const httplib::Request& req, httplib::Response& res) {
+                std::string body = DigestContent('8');
+                if (req.matches[1].str()[2] == '9') body[100] ^= 1;
+                res.set_content(body, "application/octet-stream");
+            });
+        }
         for (auto* server : {&library, &patches, &mirror}) ASSERT_TRUE(server->Start()) << server->error();
         WriteFile(tmp / "app/Config.INI", "[Leaks]\r\nURL=" + library.Url("/lib/") + "\r\nList=system.dat\r\n[Patch]\r\nMirrorHost=localhost:" +
                                               std::to_string(mirror.port()) + "\r\n");
@@ -64,6 +89,7 @@ protected:
         std::string catalogue = "<lib><Updates>";
         for (int kb : {1, 2, 3, 4, 5, 6}) catalogue += Update(kb, patches.Url("/w/kb" + std::to_string(kb) + ".msu"));
         catalogue += Update(7, "http://127.0.0.1:" + std::to_string(testservers::FreePort()) + "/w/kb7.msu");  // refused
+        for (int kb : {8, 9, 10}) catalogue += Update(kb, patches.Url("/w/" + DigestName(kb, DigestContent('8'))));
         catalogue += "</Updates></lib>";
         std::string error;
         ASSERT_TRUE(patchlib::Publish({{"system.dat", catalogue, 0x11}}, {}, tmp.wpath() + L"server", error)) << error;
@@ -267,8 +293,8 @@ TEST_F(CliDownload, JsonResultsForMonitoring) {
 
     QJsonObject result = Json({"sync"}, 0);
     EXPECT_TRUE(result["error"].isNull());
-    EXPECT_EQ(result["patches"].toInt(), 7);
-    EXPECT_EQ(result["not_downloaded"].toInt(), 7);
+    EXPECT_EQ(result["patches"].toInt(), 10);
+    EXPECT_EQ(result["not_downloaded"].toInt(), 10);
     EXPECT_TRUE(Has(ReadFile(tmp / "err.txt"), "同步完成")) << ReadFile(tmp / "err.txt");
 
     result = Json({"download", "KB1", "KB5", "KB7", "--quiet"}, 1);
@@ -311,4 +337,74 @@ TEST_F(CliDownload, JsonResultsForMonitoring) {
     WriteFile(tmp / "app/Config.INI", "[Leaks]\r\nURL=http://127.0.0.1:" + std::to_string(testservers::FreePort()) + "/lib/\r\n");
     result = Json({"sync"}, 1);
     EXPECT_TRUE(Has(result["error"].toString().toStdString(), "网络不可用")) << result["error"].toString().toStdString();
+}
+
+TEST_F(CliDownload, FilesAreCheckedAgainstTheDigestOfTheirNames) {
+    const std::string good = DigestContent('8');
+    const std::string kb8 = DigestName(8, good), kb9 = DigestName(9, good), kb10 = DigestName(10, good);
+    std::string out;
+    EXPECT_EQ(Run({"download", "KB8", "KB9", "KB1", "--quiet"}, out), 1) << out;
+    EXPECT_TRUE(Has(out, "[1/3] " + kb8 + "  下载完成")) << out;
+    EXPECT_TRUE(Has(out, "[2/3] " + kb9 + "  下载失败 (目录地址：文件校验失败；镜像：文件校验失败)")) << out;
+    EXPECT_EQ(ReadFile(tmp / ("app/KB/" + kb8)), good);
+    EXPECT_FALSE(fs::exists(tmp / ("app/KB/" + kb9)));
+    EXPECT_TRUE(Has(ReadFile(tmp / "app/Patchdesk.log"), "File digest mismatch: expected " + kb9.substr(8, 40) + ", actual "));
+
+    // An import of a damaged file is refused and said so.
+    fs::create_directories(tmp / "elsewhere");
+    std::string damaged = good;
+    damaged[5] ^= 1;
+    WriteFile(tmp / ("elsewhere/" + kb10), damaged);
+    EXPECT_EQ(Run({"import", tmp / "elsewhere"}, out), 1) << out;
+    EXPECT_TRUE(Has(out, kb10 + "  文件校验失败，未导入")) << out;
+    EXPECT_TRUE(Has(out, "已导入0个补丁")) << out;
+    EXPECT_FALSE(fs::exists(tmp / ("app/KB/" + kb10)));
+
+    // Damage on disk afterwards: verify finds it, the install refuses it, --fix removes it
+    // and the file counts as not downloaded again.
+    ASSERT_EQ(Run({"verify"}, out), 0) << out;
+    EXPECT_TRUE(Has(out, "检查了 2 个文件，损坏 0 个")) << out;
+    WriteFile(tmp / ("app/KB/" + kb8), damaged);
+    WriteFile(tmp / "app/KB/kb1.msu", "short");
+    EXPECT_EQ(Run({"install", "KB8"}, out), 1) << out;
+    EXPECT_TRUE(Has(out, "[1/1] " + kb8 + "  更新失败 (文件校验失败)")) << out;
+    EXPECT_FALSE(fs::exists(tmp / ("center/kb/localkbdir/" + kb8)));
+    EXPECT_EQ(Run({"verify", "--format", "json"}, out), 1) << out;
+    EXPECT_TRUE(Has(out, "\"file\":\"" + kb8 + "\",\"digestBad\":true,\"expectedDigest\":\"" + kb8.substr(8, 40) +
+                             "\",\"actualDigest\":\"" + Sha1Hex(damaged) + "\"")) << out;
+    EXPECT_TRUE(Has(out, "\"file\":\"kb1.msu\",\"digestBad\":false,\"expectedDigest\":\"\",\"actualDigest\":\"\",\"sizeBad\":true,\"size\":5,\"catalogueSize\":20000")) << out;
+    EXPECT_EQ(Run({"verify", "--fix"}, out), 1) << out;
+    EXPECT_TRUE(Has(out, "检查了 2 个文件，损坏 2 个，已删除 2 个")) << out;
+    EXPECT_TRUE(Has(out, "大小不符（目录 20000 字节，文件 5 字节）  已删除")) << out;
+    EXPECT_TRUE(fs::is_empty(tmp / "app/KB"));
+    ASSERT_EQ(Run({"list", "--downloaded", "--format", "tsv"}, out), 0);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;  // the header alone
+    ASSERT_EQ(Run({"download", "KB8", "--quiet"}, out), 0) << out;  // fetched anew
+    EXPECT_EQ(ReadFile(tmp / ("app/KB/" + kb8)), good);
+
+    // The store: a damaged copy in a sub-folder is found with --store.
+    fs::create_directories(tmp / "center/kb/localkbdir/2024");
+    WriteFile(tmp / ("center/kb/localkbdir/2024/" + kb9), damaged);
+    ASSERT_EQ(Run({"verify"}, out), 0) << out;
+    EXPECT_EQ(Run({"verify", "--store", "--fix"}, out), 1) << out;
+    EXPECT_TRUE(Has(out, "2024/" + kb9 + "  文件校验失败")) << out;
+    EXPECT_FALSE(fs::exists(tmp / ("center/kb/localkbdir/2024/" + kb9)));
+    EXPECT_EQ(Run({"verify", "--store"}, out, false), 1);
+    EXPECT_TRUE(Has(out, "not us environment")) << out;
+}
+
+TEST_F(CliDownload, AKillBetweenFilesKeepsEveryFinishedFileFlagged) {
+    std::vector<std::string> env = Env();
+    env.push_back("PATCHDESK_TEST_KILL_AT=download-flagged-2");
+    EXPECT_EQ(testsupport::RunProgram(Argv({"download", "KB1", "KB3", "KB8", "--quiet"}), tmp / "out.txt", env), 128 + SIGKILL)
+        << ReadFile(tmp / "out.txt");
+    std::string out;
+    ASSERT_EQ(Run({"list", "--downloaded", "--format", "tsv"}, out), 0) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 3) << out;  // the header, kb1 and kb3
+    EXPECT_TRUE(Has(out, "\tkb1.msu\t")) << out;
+    EXPECT_TRUE(Has(out, "\tkb3.msu\t")) << out;
+    ASSERT_EQ(Run({"download", "KB1", "KB3", "KB8", "--quiet"}, out), 0) << out;
+    EXPECT_TRUE(Has(out, "kb1.msu  已下载")) << out;
+    EXPECT_TRUE(Has(out, "kb3.msu  已下载")) << out;
+    EXPECT_TRUE(Has(out, "下载完成 1 个，失败 0 个")) << out;
 }

@@ -237,6 +237,7 @@ TEST_F(HttpDownload, RetryAfterABrokenTransferStartsTheFileAfresh) {
     std::string dest = dir_ / "flaky";
     d_.attempts = 3;
     d_.retryDelay = 0;
+    d_.resumeAttempts = 0;  // no Range: the whole file is asked for again
     EXPECT_EQ(d_.Download(dest, url), 1);
     EXPECT_EQ(server_.RequestedPaths(), (std::vector<std::string>{"/flaky", "/flaky"}));
     EXPECT_TRUE(testsupport::ReadFile(dest) == body_);

@@ -99,3 +99,29 @@ TEST(PatchlibCli, PublishesCataloguesAndServesTheTree) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PatchlibCli, PatchFilesAreNamedAfterTheirContentsDigest) {
+    testsupport::TempDir dir;
+    auto run = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), Program());
+        return testsupport::RunProgram(args, dir / "out.log");
+    };
+    ASSERT_EQ(run({"patchfile", "--size", "3", "seed", "kb1-x64.msu", dir.path()}), 0);
+    std::string name = testsupport::ReadFile(dir / "out.log");
+    name.pop_back();  // the line end
+    ASSERT_EQ(name.size(), std::string("kb1-x64_.msu").size() + 40) << name;
+    EXPECT_EQ(name.substr(0, 8), "kb1-x64_");
+    const std::string content = testsupport::ReadFile(dir / name);
+    EXPECT_EQ(content.size(), 3u);
+    // The same seed makes the same file; the digest command agrees with the name.
+    ASSERT_EQ(run({"patchfile", "--size", "3", "seed", "again.msu", dir.path()}), 0);
+    EXPECT_EQ(testsupport::ReadFile(dir / ("again_" + name.substr(8))), content);
+    ASSERT_EQ(run({"digest", dir / name}), 0);
+    EXPECT_EQ(testsupport::ReadFile(dir / "out.log"), name.substr(8, 40) + "\n");
+    EXPECT_EQ(run({"patchfile", "seed", "a/b.msu", dir.path()}), 2);
+    EXPECT_EQ(run({"digest", dir / "missing"}), 1);
+}
+
+}  // namespace

@@ -17,6 +17,7 @@
 #include "library/file_crc.h"
 #include "library/zlib_inflate.h"
 #include "platform/files.h"
+#include "platform/sha1_digest.h"
 #include "platform/text.h"
 #include "zlib_deflate.h"
 
@@ -57,6 +58,13 @@ const char kUsage[] =
     "      Inflate a zlib-compressed file.\n"
     "  crc FILE\n"
     "      Print the file's CRC-32 as the file list's \"C\" value.\n"
+    "  digest FILE\n"
+    "      Print the file's SHA-1, the digest the maker puts in a patch file's name.\n"
+    "  patchfile [--size BYTES] SEED NAME DIR\n"
+    "      Make a patch file of invented content for tests and demos: BYTES (default\n"
+    "      65536) bytes that depend only on SEED, stored in DIR as NAME with the content's\n"
+    "      SHA-1 after a \"_\" before the extension (\"kb1-x64.msu\" becomes\n"
+    "      \"kb1-x64_<sha1>.msu\"), as the maker names its files. Prints the name.\n"
     "\n"
     "  --help    Show this text.\n"
     "\n"
@@ -302,6 +310,48 @@ int Transform(const std::string& command, const std::vector<std::string>& args) 
     return WriteOutput(args[1], output);
 }
 
+// Bytes that depend only on the seed: a xorshift stream started from the seed's FNV-1a hash.
+std::string InventedContent(const std::string& seed, size_t size) {
+    uint64_t state = 1469598103934665603ull;
+    for (unsigned char c : seed) state = (state ^ c) * 1099511628211ull;
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        bytes[i] = static_cast<char>(state >> 56);
+    }
+    return bytes;
+}
+
+int PatchFile(const std::vector<std::string>& args) {
+    unsigned long long size = 65536;
+    std::vector<std::string> rest;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--size") {
+            if (i + 1 == args.size() || !ParseNumber(args[i + 1], 10, 1ull << 36, size))
+                return Usage("--size takes a number of bytes");
+            ++i;
+        } else if (args[i].rfind("--", 0) == 0) {
+            return Usage("unknown option " + args[i]);
+        } else {
+            rest.push_back(args[i]);
+        }
+    }
+    if (rest.size() != 3) return Usage("patchfile needs SEED, NAME and DIR");
+    const std::string bytes = InventedContent(rest[0], static_cast<size_t>(size));
+    platform::Sha1Digest digest;
+    digest.Update(bytes);
+    const std::string& name = rest[1];
+    const size_t dot = name.rfind('.');
+    const std::string named = dot == std::string::npos ? name + "_" + digest.Hex()
+                                                       : name.substr(0, dot) + "_" + digest.Hex() + name.substr(dot);
+    if (named.find('/') != std::string::npos) return Usage("NAME is a file name, not a path");
+    if (int status = WriteOutput(rest[2] + "/" + named, bytes)) return status;
+    std::printf("%s\n", named.c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -319,6 +369,16 @@ int main(int argc, char** argv) {
     if (command == "publish") return Publish(args);
     if (command == "serve") return Serve(args, Usage, Fail);
     if (command == "deflate" || command == "inflate" || command == "decode") return Transform(command, args);
+    if (command == "digest") {
+        if (args.size() != 1) return Usage("digest needs one FILE");
+        std::string bytes;
+        if (!ReadInput(args[0], bytes)) return Fail("cannot read " + args[0]);
+        platform::Sha1Digest digest;
+        digest.Update(bytes);
+        std::printf("%s\n", digest.Hex().c_str());
+        return 0;
+    }
+    if (command == "patchfile") return PatchFile(args);
     if (command == "crc") {
         if (args.size() != 1) return Usage("crc needs one FILE");
         auto crc = library::FileCrc32(Path(args[0]));

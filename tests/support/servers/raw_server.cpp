@@ -6,6 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 namespace testservers {
@@ -13,7 +16,25 @@ namespace testservers {
 using namespace std::chrono_literals;
 
 RawHttpServer::RawHttpServer(Script script, std::chrono::seconds lifetime)
+    : RawHttpServer(RequestScript([script = std::move(script)](const Request& request) { return script(request.path); }),
+                    lifetime) {}
+
+RawHttpServer::RawHttpServer(RequestScript script, std::chrono::seconds lifetime)
     : script_(std::move(script)), deadline_(std::chrono::steady_clock::now() + lifetime) {}
+
+std::vector<std::string> RawHttpServer::Ranges() const {
+    std::lock_guard<std::mutex> guard(rangesLock_);
+    return ranges_;
+}
+
+std::string RawHttpServer::RangeAnswer(const std::string& body, const std::string& range) {
+    if (range.empty()) return Head(200, "Content-Length: " + std::to_string(body.size()) + "\r\n") + body;
+    const size_t start = std::min<size_t>(std::strtoull(range.c_str() + range.find('=') + 1, nullptr, 10), body.size());
+    return Head(206, "Content-Length: " + std::to_string(body.size() - start) + "\r\nContent-Range: bytes " +
+                         std::to_string(start) + "-" + std::to_string(body.size() - 1) + "/" + std::to_string(body.size()) +
+                         "\r\n") +
+           body.substr(start);
+}
 
 RawHttpServer::~RawHttpServer() { Stop(); }
 
@@ -90,9 +111,20 @@ void RawHttpServer::Answer(int fd) {
         if (n <= 0) return;
         request.append(buf, static_cast<size_t>(n));
     }
-    ++requests_;
     const size_t start = request.find(' ') + 1, end = request.find(' ', start);
-    for (const Step& step : script_(request.substr(start, end - start))) {
+    Request parsed{request.substr(start, end - start), {}};
+    std::string lower = request;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (size_t at = lower.find("\r\nrange:"); at != std::string::npos) {
+        const size_t value = request.find_first_not_of(' ', at + 8), close = request.find("\r\n", at + 2);
+        parsed.range = request.substr(value, close - value);
+    }
+    {
+        std::lock_guard<std::mutex> guard(rangesLock_);
+        ranges_.push_back(parsed.range);
+    }
+    ++requests_;
+    for (const Step& step : script_(parsed)) {
         for (int i = 0; i < step.repeat; ++i) {
             if (!step.bytes.empty() && send(fd, step.bytes.data(), step.bytes.size(), MSG_NOSIGNAL) < 0) return;
             if (step.pause.count() > 0 && !Pause(step.pause)) return;

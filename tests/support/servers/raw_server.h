@@ -23,8 +23,15 @@ public:
     };
     // The answer to the request for `path` (query included).
     using Script = std::function<std::vector<Step>(const std::string& path)>;
+    // What a script that answers ranges needs of the request.
+    struct Request {
+        std::string path;
+        std::string range;  // the value of its Range header ("bytes=600-"); empty when none
+    };
+    using RequestScript = std::function<std::vector<Step>(const Request& request)>;
 
     explicit RawHttpServer(Script script, std::chrono::seconds lifetime = std::chrono::seconds(60));
+    explicit RawHttpServer(RequestScript script, std::chrono::seconds lifetime = std::chrono::seconds(60));
     ~RawHttpServer();
     RawHttpServer(const RawHttpServer&) = delete;
     RawHttpServer& operator=(const RawHttpServer&) = delete;
@@ -34,6 +41,12 @@ public:
     int port() const { return port_; }
     std::string Url(const std::string& path) const;
     int RequestCount() const { return requests_; }
+    // The Range header of every request so far, in order ("" for a request without one).
+    std::vector<std::string> Ranges() const;
+
+    // A "206 Partial Content" answer of `body` from the start a Range value ("bytes=N-")
+    // asks for, or a 200 with all of it when `range` is empty.
+    static std::string RangeAnswer(const std::string& body, const std::string& range);
 
     // A head of status `status` with the given header lines ("Name: value\r\n" each).
     static std::string Head(int status, const std::string& headers = "");
@@ -43,7 +56,9 @@ private:
     void Answer(int fd);
     bool Pause(std::chrono::milliseconds duration) const;
 
-    Script script_;
+    RequestScript script_;
+    mutable std::mutex rangesLock_;
+    std::vector<std::string> ranges_;
     std::chrono::steady_clock::time_point deadline_;
     int listenFd_ = -1;
     int port_ = -1;

@@ -1,0 +1,252 @@
+// Patch files named after their content's SHA-1 through the download queue, the import and
+// the copy into the store: a file whose bytes are not its name's digest is never kept,
+// flagged or copied.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "download/logic_fixture.h"
+#include "download/nuv_patch_download_logic.h"
+#include "download/net_settings.h"
+#include "download/nuv_patch_install_logic.h"
+#include "download/signature_check.h"
+#include "platform/ini.h"
+#include "platform/sha1_digest.h"
+#include "platform/text.h"
+#include "shell/nuv_global_config.h"
+#include "support/process.h"
+#include "support/servers/http_server.h"
+#include "support/servers/test_ca.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using logictest::LogicTest;
+using testservers::TestHttpServer;
+using testsupport::ReadFile;
+using testsupport::Widen;
+using testsupport::WriteFile;
+
+std::string Content(const std::string& seed) {
+    std::string body(40000, '\0');
+    for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(seed[i % seed.size()] * 7 + i / 13);
+    return body;
+}
+
+// "<stem>_<sha1 of content>.msu", as the maker names its files.
+std::string NamedByDigest(const std::string& stem, const std::string& content) {
+    platform::Sha1Digest digest;
+    digest.Update(content);
+    return stem + "_" + digest.Hex() + ".msu";
+}
+
+std::string Altered(std::string content) {
+    content[content.size() * 3 / 5] ^= 1;
+    return content;
+}
+
+class Integrity : public LogicTest {
+protected:
+    void SetUp() override {
+        LogicTest::SetUp();
+        for (auto* server : {&primary_, &mirror_}) {
+            server->routes().Get("/w/(.*)", [server, this](const httplib::Request& req, httplib::Response& res) {
+                const auto& files = server == &primary_ ? primaryFiles_ : mirrorFiles_;
+                auto found = files.find(req.matches[1].str());
+                if (found == files.end()) res.status = 404;
+                else res.set_content(found->second, "application/octet-stream");
+            });
+            ASSERT_TRUE(server->Start()) << server->error();
+        }
+        platform::WriteProfileString(L"Patch", L"MirrorHost", L"localhost:" + std::to_wstring(mirror_.port()),
+                                     NuvGlobalConfig::Instance().ConfigIniPath());
+        download_.SetCallback(&recorder_);
+        install_.SetCallback(&recorder_);
+    }
+    PatchFileRecord* Patch(const std::string& name) { return AddRecord(Widen(primary_.Url("/w/" + name))); }
+    void RunQueue() {
+        const int ended = recorder_.CountDownload(kDownloadQueueEnded);
+        ASSERT_TRUE(download_.Start());
+        ASSERT_TRUE(recorder_.WaitDownload(kDownloadQueueEnded, ended + 1));
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return !download_.Running(); }));
+    }
+
+    TestHttpServer primary_, mirror_;
+    std::map<std::string, std::string> primaryFiles_, mirrorFiles_;
+    NuvPatchDownloadLogic download_;
+    NuvPatchInstallLogic install_;
+};
+
+TEST_F(Integrity, OnlyAFileWithItsNamesDigestIsKeptAndFlagged) {
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string primary, mirror;  // empty: 404
+        bool downloaded;
+        int mismatches;               // events 32
+        int mirrorRequests;
+    };
+    const std::string good = Content("good"), other = Content("other"), plain = Content("plain");
+    std::vector<Case> cases = {
+        {"good file with digest", NamedByDigest("kb1-x64", good), good, "", true, 0, 0},
+        {"one byte altered, the mirror good", NamedByDigest("kb2-x64", good), Altered(good), good, true, 1, 1},
+        {"both addresses bad", NamedByDigest("kb3-x64", good), Altered(good), other, false, 2, 1},
+        {"swapped on the address, missing on the mirror", NamedByDigest("kb4-x64", good), other, "", false, 1, 1},
+        {"no digest in the name: kept as it comes", "kb5-x64.msu", Altered(plain), "", true, 0, 0},
+        {"32 hex digits are no SHA-1", "kb6-x64_ed3fa6e6f5f1fc4a1e3a5b1e8c4a1d3a.msu", plain, "", true, 0, 0},
+    };
+    std::vector<PatchFileRecord*> records;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        if (!c.primary.empty()) primaryFiles_[c.name] = c.primary;
+        if (!c.mirror.empty()) mirrorFiles_[c.name] = c.mirror;
+        records.push_back(Patch(c.name));
+        download_.AddTask(records.back(), static_cast<int32_t>(i));
+    }
+    RunQueue();
+
+    int mirrorRequests = 0;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        int mismatches = 0;
+        for (const auto& n : recorder_.Downloads()) mismatches += n.tag == static_cast<int>(i) && n.event == kDownloadDigestMismatch;
+        EXPECT_EQ(mismatches, c.mismatches);
+        EXPECT_EQ(records[i]->State.load(), c.downloaded ? kStateDownloaded : 0u);
+        EXPECT_EQ(DbState(records[i]->DownURL), c.downloaded ? "1" : "0");
+        const std::string path = KbDir() + c.name;
+        if (c.downloaded) EXPECT_EQ(ReadFile(path), c.primary.empty() || c.mismatches ? c.mirror : c.primary);
+        else EXPECT_FALSE(std::filesystem::exists(path));
+        const std::string sequence = recorder_.SequenceOf(static_cast<int>(i));
+        EXPECT_EQ(sequence.substr(sequence.size() - 1), c.downloaded ? "0" : "1") << sequence;
+        mirrorRequests += c.mirrorRequests;
+    }
+    EXPECT_EQ(mirror_.RequestCount(), mirrorRequests);
+    for (const auto& name : KbFiles()) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+    const std::string name = cases[2].name;
+    EXPECT_TRUE(LogHas("File digest mismatch: expected " + name.substr(name.size() - 44, 40) + ", actual "));
+}
+
+TEST_F(Integrity, ADamagedFileAlreadyInKbGivesWayToTheCheckedDownload) {
+    const std::string good = Content("again");
+    const std::string name = NamedByDigest("kb7-x64", good);
+    primaryFiles_[name] = good;
+    std::filesystem::create_directories(KbDir());
+    WriteFile(KbDir() + name, Altered(good));
+    PatchFileRecord* r = Patch(name);
+    download_.AddTask(r, 0);
+    RunQueue();
+    EXPECT_EQ(ReadFile(KbDir() + name), good);
+    EXPECT_EQ(r->State.load(), kStateDownloaded);
+    EXPECT_TRUE(LogHas("Replaced a damaged file: " + name));
+}
+
+TEST_F(Integrity, ImportTakesOnlyFilesWithTheirNamesDigest) {
+    const std::string good = Content("imported"), plain = Content("plain");
+    const std::string goodName = NamedByDigest("kb8-x64", good), badName = NamedByDigest("kb9-x64", good);
+    PatchFileRecord* a = Patch(goodName);
+    PatchFileRecord* b = Patch(badName);
+    PatchFileRecord* c = Patch("kb10-x64.msu");
+    PatchFileRecord* inKb = Patch(NamedByDigest("kb11-x64", good));
+    const std::string folder = dir_ / "elsewhere/";
+    WriteFile(folder + goodName, good);
+    WriteFile(folder + badName, Altered(good));
+    WriteFile(folder + "kb10-x64.msu", plain);
+    // Damaged in KB itself: not counted, and left for the user to see.
+    std::filesystem::create_directories(KbDir());
+    WriteFile(KbDir() + NamedByDigest("kb11-x64", good), Altered(good));
+    install_.ImportPatch(Widen(folder));
+    install_.ImportPatch(NuvGlobalConfig::Instance().KbDir());
+
+    EXPECT_EQ(a->State.load(), kStateDownloaded);
+    EXPECT_EQ(c->State.load(), kStateDownloaded);
+    for (PatchFileRecord* r : {b, inKb}) {
+        EXPECT_EQ(r->State.load(), 0u);
+        EXPECT_EQ(DbState(r->DownURL), "0");
+    }
+    EXPECT_FALSE(std::filesystem::exists(KbDir() + badName));  // the damaged copy left KB again
+    EXPECT_TRUE(std::filesystem::exists(KbDir() + NamedByDigest("kb11-x64", good)));
+    EXPECT_EQ(install_.DamagedImports(), (std::vector<std::wstring>{Widen(NamedByDigest("kb11-x64", good))}));
+    EXPECT_EQ(recorder_.Installs().back().lparam, 2);  // the second import counts kb8 and kb10 again
+    int damaged = 0;
+    for (const auto& n : recorder_.Installs()) damaged += n.event == kImportFileDamaged;
+    EXPECT_EQ(damaged, 2);
+    EXPECT_TRUE(LogHas("File digest mismatch: expected "));
+}
+
+TEST_F(Integrity, InstallRefusesADamagedFileAndLeavesTheStoreUntouched) {
+    UseCenter(true);
+    const std::string good = Content("installed");
+    const std::string goodName = NamedByDigest("kb12-x64", good), badName = NamedByDigest("kb13-x64", good);
+    PatchFileRecord* ok = Patch(goodName);
+    PatchFileRecord* bad = Patch(badName);
+    std::filesystem::create_directories(KbDir());
+    std::filesystem::create_directories(Store());
+    WriteFile(KbDir() + goodName, good);
+    WriteFile(KbDir() + badName, Altered(good));
+    install_.AddTask(ok, 0);
+    install_.AddTask(bad, 1);
+    ASSERT_TRUE(install_.StartInstall());
+    ASSERT_TRUE(recorder_.WaitInstall(kInstallEnded));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !install_.Running(); }));
+
+    std::vector<int> codes;
+    for (const auto& n : recorder_.Installs()) codes.push_back(n.event);
+    EXPECT_EQ(codes, (std::vector<int>{0, 1, 0, 9, 2, 3}));
+    EXPECT_EQ(ReadFile(Store() + goodName), good);
+    std::vector<std::string> store;
+    for (const auto& entry : std::filesystem::directory_iterator(Store())) store.push_back(entry.path().filename().string());
+    EXPECT_EQ(store, (std::vector<std::string>{goodName}));
+    EXPECT_TRUE(LogHas("[NuvPatchInstallLogic::InstallMainHandler,"));
+    EXPECT_TRUE(LogHas("File digest mismatch: expected "));
+}
+
+TEST_F(Integrity, WithSignatureRootsOnlyFilesSignedUnderThemAreKept) {
+    testsupport::TempDir signing;
+    testservers::TestSignedFiles files;
+    std::string error;
+    ASSERT_TRUE(testservers::MakeSignedFiles(signing.path(), Content("payload").substr(0, 5000), files, error)) << error;
+    const std::string signedCab = ReadFile(files.signedCab);
+    std::string tampered = signedCab;
+    tampered[300] ^= 1;
+    struct Case {
+        const char* name;
+        std::string content;
+        std::string roots;
+        bool downloaded;
+    } cases[] = {
+        {"kb20-x64.msu", signedCab, files.roots, true},
+        {"kb21-x64.cab", tampered, files.roots, false},
+        {"kb22-x64.exe", ReadFile(files.unsignedCab), files.roots, false},
+        {"kb23-x64.msu", signedCab, files.otherRoots, false},
+        {"kb24-x64.msu", ReadFile(files.unsignedCab), "", true},  // no roots: no check
+        {"readme.txt", "not signed", files.roots, true},           // no kind that carries a signature
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        primaryFiles_[c.name] = c.content;
+        PatchFileRecord* r = Patch(c.name);
+        SetSignatureRoots(c.roots);
+        download_.AddTask(r, static_cast<int32_t>(i));
+        RunQueue();
+        EXPECT_EQ(r->State.load(), c.downloaded ? kStateDownloaded : 0u);
+        EXPECT_EQ(std::filesystem::exists(KbDir() + c.name), c.downloaded);
+        EXPECT_FALSE(std::filesystem::exists(KbDir() + c.name + ".tmp"));
+        int refused = 0;
+        for (const auto& n : recorder_.Downloads()) refused += n.tag == static_cast<int>(i) && n.event == kDownloadSignatureInvalid;
+        EXPECT_EQ(refused, c.downloaded ? 0 : 1);
+    }
+    SetSignatureRoots("");
+    EXPECT_TRUE(LogHas("Signature check failed: "));
+
+    // The setting names the roots; a relative name is beside the program.
+    WriteFile(platform::WideToUtf8(NetSettingsPath()), "[Net]\r\nVerifySignature=roots.pem\r\n");
+    ApplySignatureSetting(LoadNetSettings(NetSettingsPath()));
+    EXPECT_EQ(SignatureRoots(), platform::WideToUtf8(NuvGlobalConfig::Instance().ModuleDir()) + "roots.pem");
+    ApplySignatureSetting(NetSettings{});
+    EXPECT_EQ(SignatureRoots(), "");
+}
+
+}  // namespace
