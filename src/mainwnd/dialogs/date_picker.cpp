@@ -45,6 +45,17 @@ void FilterDatePicker::ShowAll(bool all) {
     }
 }
 
+void FilterDatePicker::stepBy(int steps) {
+    if (ShowsAll())
+        setDate(held_);
+    else
+        QDateEdit::stepBy(steps);
+}
+
+QAbstractSpinBox::StepEnabled FilterDatePicker::stepEnabled() const {
+    return ShowsAll() ? (StepUpEnabled | StepDownEnabled) : QDateEdit::stepEnabled();
+}
+
 std::wstring FilterDatePicker::DateText() const { return date().toString(kFormat).toStdWString(); }
 
 bool FilterDatePicker::eventFilter(QObject* watched, QEvent* event) {

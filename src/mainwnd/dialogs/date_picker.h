@@ -19,7 +19,12 @@ public:
     // The shown date as "yyyy-MM-dd".
     std::wstring DateText() const;
 
+    // A step (arrow keys, wheel) on an open range first brings the held date back: that
+    // counts as the user's choice of a date.
+    void stepBy(int steps) override;
+
 protected:
+    StepEnabled stepEnabled() const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

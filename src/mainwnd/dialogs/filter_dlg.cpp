@@ -50,6 +50,7 @@ void FilterDlg::CreateChildren() {
 
 bool FilterDlg::OnInitDialog() {
     skin::CBkDialogView* view = View();
+    view->setWindowTitle(QStringLiteral("补丁筛选"));
     CreateChildren();
 
     view->EnableItem(IdSystemPatches, false);

@@ -12,6 +12,11 @@ constexpr unsigned kEditFont = 0xFF00;
 // The file keeps 63 characters of each text: more could be typed but not kept.
 constexpr int kFieldChars = 63;
 
+// The layout's "realwnd" elements were placed before these windows existed.
+void PlaceAtElement(skin::CBkDialogView* view, QWidget* window, int id) {
+    if (skin::CBkWindow* element = view->FindElement(id)) window->setGeometry(element->GetRect().ToQRect());
+}
+
 std::string* Field(NetSettings& s, size_t i) {
     std::string* fields[] = {&s.ServerIP, &s.Port, &s.Username, &s.Password};
     return fields[i];
@@ -34,15 +39,18 @@ CSettingDlg::CSettingDlg(std::wstring settingsPath) : CBkDialogImpl(105), path_(
 
 bool CSettingDlg::OnInitDialog() {
     skin::CBkDialogView* view = View();
+    view->setWindowTitle(QStringLiteral("Tarvik终端安全管理系统离线补丁工具-设置"));
     SelectTab();
     combo_ = new VComboBox(view, IdProxyKind);
     combo_->AddItem(QStringLiteral("Http Proxy(Get)"), QStringLiteral("Http Proxy(Get)"));
     combo_->AddItem(QStringLiteral("Socks 5(secure)"), QStringLiteral("Socks 5(secure)"));
+    PlaceAtElement(view, combo_, IdProxyKind);
     combo_->show();
     const int ids[] = {IdServer, IdPort, IdUser, IdPassword};
     for (size_t i = 0; i < edits_.size(); ++i) {
         edits_[i] = new VEdit(view, ids[i], kEditFont);
         edits_[i]->setMaxLength(kFieldChars);
+        PlaceAtElement(view, edits_[i], ids[i]);
         edits_[i]->show();
     }
     edits_[3]->setEchoMode(QLineEdit::Password);
