@@ -103,9 +103,9 @@ TEST_F(UsageReport, CallsAndTimeStampsForEveryAnswerOfTheLibrary) {
         std::vector<std::string> calls = Calls();
         if (c.library == Library::StandIn) {
             ASSERT_FALSE(calls.empty());
-            EXPECT_EQ(calls[0].rfind(std::string("GetExportInterface 2C14B686-5925-45e2-A3AA-12F87FAE181C from ") +
-                                         base_ + "app/operation/cas/paxo.so", 0)
-                << calls[0];
+            const std::string first =
+                "GetExportInterface 2C14B686-5925-45e2-A3AA-12F87FAE181C from " + base_ + "app/operation/cas/paxo.so";
+            EXPECT_EQ(calls[0], first);
             calls.erase(calls.begin());
         }
         EXPECT_EQ(calls, c.calls);
