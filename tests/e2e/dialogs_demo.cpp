@@ -2,8 +2,9 @@
 // Each is run the way the main window runs it; what it hands back is printed.
 //
 //   dialogs_demo filter [--scope N] [--os MASK] [--from DATE] [--to DATE] [--flags N] [--keyword K]
-//       The criteria start in the settings store; on OK the stored criteria and the KBIDs of
-//       the filtered view over a small fixed catalogue are printed ("view KB…,KB…").
+//       Opens over a stand-in main window ("main window"). The criteria start in the settings
+//       store; at the end the stored criteria and the KBIDs of the filtered view over a small
+//       fixed catalogue are printed ("view KB…,KB…").
 //   dialogs_demo settings INI
 //       The settings dialog over the file INI; what the shared reader then reads is printed.
 // After every click the dialog's states that the click may change are printed.
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QTimer>
 
 #include "download/net_settings.h"
 #include "mainwnd/dialogs/filter_apply.h"
@@ -89,15 +91,22 @@ int RunFilter(int argc, char** argv) {
             return r;
         }
     };
-    Watched dlg(ReadFilterCriteria());
-    const int result = dlg.RunModal();
-    if (result == 1) ApplyFilterCriteria(dlg.Criteria());
-    Print("filter " + std::to_string(result));
-    PrintCriteria("criteria");
-    std::string kbs;
-    for (const PatchFileRecord* r : patchdb::GetFilteredView()) kbs += (kbs.empty() ? "" : ",") + Utf8(r->KB->KBID);
-    Print("view " + kbs);
-    return 0;
+    // A stand-in of the main window: the dialog opens over it as over the real one.
+    QWidget mainWindow(nullptr, Qt::FramelessWindowHint);
+    mainWindow.setWindowTitle(QStringLiteral("main window"));
+    mainWindow.setGeometry(150, 120, 600, 400);
+    mainWindow.show();
+    QTimer::singleShot(0, &mainWindow, [&mainWindow] {
+        Watched dlg(ReadFilterCriteria());
+        const bool ok = RunFilterDialog(dlg, &mainWindow);
+        Print(std::string("filter ") + (ok ? "1" : "2"));
+        PrintCriteria("criteria");
+        std::string kbs;
+        for (const PatchFileRecord* r : patchdb::GetFilteredView()) kbs += (kbs.empty() ? "" : ",") + Utf8(r->KB->KBID);
+        Print("view " + kbs);
+        QApplication::quit();
+    });
+    return QApplication::exec();
 }
 
 void PrintSettings(const char* what, const std::wstring& ini) {

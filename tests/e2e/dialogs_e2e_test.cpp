@@ -131,6 +131,15 @@ std::string Today() {
 
 TEST_F(DialogsDesktop, FilterOpensWithAnOpenDateRangeAndOkKeepsItOpen) {
     ASSERT_NO_FATAL_FAILURE(StartFilter());
+    // Over the main window, 100 pixels right and 111 down, in the layout's size.
+    auto main = desktop_->WaitForWindow(program_->pid(), "^main window$");
+    ASSERT_TRUE(main);
+    auto outer = desktop_->GetGeometry(*main);
+    ASSERT_TRUE(outer);
+    EXPECT_TRUE(desktop_->WaitGeometry(win_, [&](const Desktop::Geometry& g) {
+        return g.x == outer->x + 100 && g.y == outer->y + 111 && g.width == 480 && g.height == 230;
+    })) << "dialog at " << desktop_->GetGeometry(win_)->x << "," << desktop_->GetGeometry(win_)->y << " over "
+        << outer->x << "," << outer->y;
     ExpectLooksLike(win_, "filter_default.png");
     EXPECT_EQ(ClickAndWait(kFilterOk, 3453), "click 3453 dateAll=1 osAll=1");
     EXPECT_EQ(Finished("criteria"), "criteria scope=4 os=0x7fff from= to= flags=3 keyword=0:");

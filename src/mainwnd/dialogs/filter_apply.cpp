@@ -48,6 +48,10 @@ void ApplyFilterCriteria(const patchdb::FilterCriteria& c) {
 
 bool RunFilterDialog(QWidget* mainWindow) {
     FilterDlg dlg(ReadFilterCriteria());
+    return RunFilterDialog(dlg, mainWindow);
+}
+
+bool RunFilterDialog(FilterDlg& dlg, QWidget* mainWindow) {
     // The layout then sizes it to its own 480 x 230.
     std::optional<QRect> at;
     if (mainWindow) {

@@ -4,6 +4,7 @@
 // the views and refills the "not downloaded" list.
 #include "patchdb/filter_criteria.h"
 
+class FilterDlg;
 class QWidget;
 
 // Settings 0-5, get kind 1.
@@ -13,3 +14,5 @@ void ApplyFilterCriteria(const patchdb::FilterCriteria& criteria);
 // Runs the filter dialog over `mainWindow` (at its left + 100, top + 111) with the stored
 // criteria; on OK stores the dialog's values and answers true. Cancel changes nothing.
 bool RunFilterDialog(QWidget* mainWindow);
+// The same with a dialog made by the caller from ReadFilterCriteria().
+bool RunFilterDialog(FilterDlg& dialog, QWidget* mainWindow);
