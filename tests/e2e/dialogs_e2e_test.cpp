@@ -94,6 +94,17 @@ protected:
         return desktop_->Click(win_, into.x, into.y) &&
                RunTool({"xdotool", "type", "--delay", "2", text}, desktop_->Env()).status == 0;
     }
+    // Compares the window with its reference once it has been painted: a window just shown
+    // may still be blank, so the picture must have settled (two shots alike, not one color).
+    void ExpectSettledLooksLike(Desktop::WindowId window, const std::string& reference) {
+        const std::string a = dir_ / "settle-a.png", b = dir_ / "settle-b.png";
+        EXPECT_TRUE(WaitUntil([&] {
+            if (!desktop_->Screenshot(window, a) || !desktop_->Screenshot(window, b)) return false;
+            const std::string colors = RunTool({"identify", "-format", "%k", a}).output;
+            return Desktop::DifferingPixels(a, b, 0) == 0 && std::atol(colors.c_str()) > 1;
+        })) << "the window's picture did not settle";
+        ExpectLooksLike(window, reference);
+    }
     // The program's visible windows (the dialog, and the combo box's list while it is open).
     size_t VisibleWindows() {
         const std::string ids = RunTool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(program_->pid()),
@@ -140,7 +151,7 @@ TEST_F(DialogsDesktop, FilterOpensWithAnOpenDateRangeAndOkKeepsItOpen) {
         return g.x == outer->x + 100 && g.y == outer->y + 111 && g.width == 480 && g.height == 230;
     })) << "dialog at " << desktop_->GetGeometry(win_)->x << "," << desktop_->GetGeometry(win_)->y << " over "
         << outer->x << "," << outer->y;
-    ExpectLooksLike(win_, "filter_default.png");
+    ExpectSettledLooksLike(win_, "filter_default.png");
     EXPECT_EQ(ClickAndWait(kFilterOk, 3453), "click 3453 dateAll=1 osAll=1");
     EXPECT_EQ(Finished("criteria"), "criteria scope=4 os=0x7fff from= to= flags=3 keyword=0:");
     // Requested patches of every system, Office included, latest publication text first.
@@ -163,7 +174,7 @@ TEST_F(DialogsDesktop, FilterStartAfterEndWarnsAndStaysOpenCancelKeepsTheCriteri
         ASSERT_TRUE(desktop_->Click(win_, kFilterOk.x, kFilterOk.y));
         auto box = desktop_->WaitForWindow(program_->pid(), "^警告$");
         ASSERT_TRUE(box) << Out();
-        ExpectLooksLike(*box, "filter_warning.png");
+        ExpectSettledLooksLike(*box, "filter_warning.png");
         ASSERT_TRUE(desktop_->Key(*box, "Return"));
         ASSERT_TRUE(desktop_->WaitWindowGone(*box));
     }
@@ -224,7 +235,7 @@ TEST_F(DialogsDesktop, SettingsFirstStartShowsTheDirectConnectionAndCancelWrites
                          "1906=(off) 1907=(off)"),
               std::string::npos)
         << Out();
-    ExpectLooksLike(win_, "settings_first_start.png");
+    ExpectSettledLooksLike(win_, "settings_first_start.png");
     ClickAndWait(kSettingsCancel, 1705);
     EXPECT_EQ(Finished("settings"), "settings 2");
     EXPECT_EQ(Finished("file"), "file type=0 server= port= user= password= auth=0");
@@ -244,7 +255,7 @@ TEST_F(DialogsDesktop, SettingsSocks5IsSavedRestoredAndAutomaticApplyEmptiesIt) 
               "click 1102 custom=1 auto=0 kind=Socks 5(secure) kindEnabled=1 1904=127.0.0.1 1905=1080 1906=bob "
               "1907=\u25CF\u25CF\u25CF\u25CF")
         << "the password box shows masking characters only";
-    ExpectLooksLike(win_, "settings_socks5.png");
+    ExpectSettledLooksLike(win_, "settings_socks5.png");
     ClickAndWait(kSettingsOk, 1704);
     EXPECT_EQ(Finished("file"), "file type=2 server=127.0.0.1 port=1080 user=bob password=pw12 auth=1");
     const std::string stored = ReadFile(Ini());
