@@ -1,6 +1,6 @@
 #include "mainwnd/dialogs/filter_dlg.h"
 
-#include <cstdio>
+#include <cwchar>
 
 #include <QMessageBox>
 

@@ -1,5 +1,7 @@
 #include "mainwnd/dialogs/v_combo_box.h"
 
+#include <algorithm>
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -18,7 +20,7 @@ int ArrowBoxWidth(int height) { return height / 3 * 3; }
 VComboBox::VComboBox(QWidget* parent, int controlId, bool editable) : QWidget(parent), controlId_(controlId) {
     skin::CBkDialogView::SetControlId(this, controlId);
     setObjectName(QStringLiteral("VCOMBOBOX"));
-    resize(width(), 23);
+    resize(width(), 23);  // the popup's row height until the layout sizes the field
     if (editable) {
         edit_ = new VEdit(this, kInnerEditId);
         edit_->setFrame(false);
