@@ -8,6 +8,7 @@
 #include "mainwnd/dialogs/v_combo_box_pop_list.h"
 #include "mainwnd/dialogs/v_edit.h"
 #include "skin/host/bk_dialog_view.h"
+#include "skin/style/bk_font_pool.h"
 
 namespace {
 constexpr int kInnerEditId = 1023;
@@ -20,6 +21,7 @@ int ArrowBoxWidth(int height) { return height / 3 * 3; }
 VComboBox::VComboBox(QWidget* parent, int controlId, bool editable) : QWidget(parent), controlId_(controlId) {
     skin::CBkDialogView::SetControlId(this, controlId);
     setObjectName(QStringLiteral("VCOMBOBOX"));
+    setFont(skin::BkFontPool::Instance().Get(0)->qfont);
     resize(width(), 23);  // the popup's row height until the layout sizes the field
     if (editable) {
         edit_ = new VEdit(this, kInnerEditId);
