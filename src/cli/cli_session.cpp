@@ -13,7 +13,6 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "shell/log_writer.h"
-#include "shell/setting_store.h"
 #include "shell/nuv_global_config.h"
 
 CliSession::CliSession() {
@@ -23,15 +22,12 @@ CliSession::CliSession() {
     NuvPatchInstallLogic::RegisterImportStep();
     // The network settings the window would hand over: the proxy for both downloading
     // logics and the certificate authorities for every downloader.
-    const NetSettings net = LoadNetSettings(NetSettingsPath());
+    NuvPatchLibraryLogic::RegisterNetOptionsReceiver();
+    NuvPatchDownloadLogic::RegisterNetOptionsReceiver();
+    const NetSettings net = ApplyNetSettings(NetSettingsPath());
     if (!net.PasswordProblem.empty())
         std::fprintf(stderr, "patchdesk-cli: warning: the proxy password of setting.ini is not used: %s\n",
                      net.PasswordProblem.c_str());
-    ApplyCaBundleSetting(net);
-    ApplySignatureSetting(net);
-    NuvPatchLibraryLogic::RegisterNetOptionsReceiver();
-    NuvPatchDownloadLogic::RegisterNetOptionsReceiver();
-    SettingStore::Instance().SetNetOptions(NetOptionsFromSettings(net));
 }
 
 CliSession::~CliSession() { LogWriter::Instance().Stop(); }

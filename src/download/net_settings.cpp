@@ -9,6 +9,7 @@
 #include "platform/text.h"
 #include "shell/log_writer.h"
 #include "shell/nuv_global_config.h"
+#include "shell/setting_store.h"
 
 namespace {
 constexpr wchar_t kNet[] = L"Net";
@@ -83,4 +84,12 @@ NuvNetOptions NetOptionsFromSettings(const NetSettings& s) {
     options.attempts = 1;
     options.retryDelay = 0;
     return options;
+}
+
+NetSettings ApplyNetSettings(const std::wstring& path) {
+    const NetSettings settings = LoadNetSettings(path);
+    ApplyCaBundleSetting(settings);
+    ApplySignatureSetting(settings);
+    SettingStore::Instance().SetNetOptions(NetOptionsFromSettings(settings));
+    return settings;
 }

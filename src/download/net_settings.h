@@ -37,3 +37,8 @@ void ApplySignatureSetting(const NetSettings& settings);
 // The record the logics take: no proxy details unless a proxy is chosen; authentication
 // when a user name is given.
 NuvNetOptions NetOptionsFromSettings(const NetSettings& settings);
+// What the window does at its opening and before every download, and patchdesk-cli at its
+// start: reads the file, trusts its certificate authorities, takes its signature roots and
+// hands the options to the logics that registered for them (SettingStore set kind 5).
+// Answers what it read.
+NetSettings ApplyNetSettings(const std::wstring& path = NetSettingsPath());

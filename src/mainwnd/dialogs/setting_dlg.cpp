@@ -1,0 +1,103 @@
+#include "mainwnd/dialogs/setting_dlg.h"
+
+#include <QMessageBox>
+
+#include "mainwnd/dialogs/v_combo_box.h"
+#include "mainwnd/dialogs/v_edit.h"
+#include "platform/text.h"
+
+namespace {
+// One size step below the default font.
+constexpr unsigned kEditFont = 0xFF00;
+// The file keeps 63 characters of each text: more could be typed but not kept.
+constexpr int kFieldChars = 63;
+
+// The layout's "realwnd" elements were placed before these windows existed.
+void PlaceAtElement(skin::CBkDialogView* view, QWidget* window, int id) {
+    if (skin::CBkWindow* element = view->FindElement(id)) window->setGeometry(element->GetRect().ToQRect());
+}
+
+std::string* Field(NetSettings& s, size_t i) {
+    std::string* fields[] = {&s.ServerIP, &s.Port, &s.Username, &s.Password};
+    return fields[i];
+}
+}  // namespace
+
+CSettingDlg::CSettingDlg(std::wstring settingsPath) : CBkDialogImpl(105), path_(std::move(settingsPath)) {
+    values_ = LoadNetSettings(path_);
+    NotifyTable().OnClick(IdTab, [this] { SelectTab(); });
+    NotifyTable().OnClick(IdAutomatic, [this] { ShowAutomatic(); });
+    NotifyTable().OnClick(IdCustom, [this] { ShowCustom(); });
+    NotifyTable().OnClick(IdOk, [this] {
+        Save();
+        EndModal(2);
+    });
+    NotifyTable().OnClick(IdApply, [this] { Save(); });
+    NotifyTable().OnClick(IdCancel, [this] { EndModal(2); });
+    NotifyTable().OnClick(IdClose, [this] { EndModal(2); });
+}
+
+bool CSettingDlg::OnInitDialog() {
+    skin::CBkDialogView* view = View();
+    view->setWindowTitle(QStringLiteral("Tarvik终端安全管理系统离线补丁工具-设置"));
+    SelectTab();
+    combo_ = new VComboBox(view, IdProxyKind);
+    combo_->AddItem(QStringLiteral("Http Proxy(Get)"), QStringLiteral("Http Proxy(Get)"));
+    combo_->AddItem(QStringLiteral("Socks 5(secure)"), QStringLiteral("Socks 5(secure)"));
+    PlaceAtElement(view, combo_, IdProxyKind);
+    combo_->show();
+    const int ids[] = {IdServer, IdPort, IdUser, IdPassword};
+    for (size_t i = 0; i < edits_.size(); ++i) {
+        edits_[i] = new VEdit(view, ids[i], kEditFont);
+        edits_[i]->setMaxLength(kFieldChars);
+        PlaceAtElement(view, edits_[i], ids[i]);
+        edits_[i]->show();
+    }
+    edits_[3]->setEchoMode(QLineEdit::Password);
+    if (values_.ProxyType == 0)
+        ShowAutomatic();
+    else
+        ShowCustom();
+    return true;
+}
+
+void CSettingDlg::SelectTab() {
+    tab_ = IdTab;
+    View()->SetItemAttribute(IdTab, "class", "setting_tab_sel");
+    View()->SetItemAttribute(IdTabText, "class", "setting_tab_text_sel");
+    View()->SetItemVisible(IdPage, true);
+}
+
+void CSettingDlg::ShowAutomatic() {
+    View()->SetItemCheck(IdAutomatic, true);
+    View()->SetItemCheck(IdCustom, false);
+    combo_->SetCurSel(0);
+    combo_->setEnabled(false);
+    for (auto& edit : edits_) {
+        edit->clear();
+        edit->setEnabled(false);
+    }
+}
+
+void CSettingDlg::ShowCustom() {
+    View()->SetItemCheck(IdCustom, true);
+    View()->SetItemCheck(IdAutomatic, false);
+    combo_->setEnabled(true);
+    combo_->SetCurSel(values_.ProxyType > 0 ? values_.ProxyType - 1 : 0);
+    for (size_t i = 0; i < edits_.size(); ++i) {
+        edits_[i]->setText(QString::fromStdWString(platform::AnsiToWide(*Field(values_, i))));
+        edits_[i]->setEnabled(true);
+    }
+}
+
+void CSettingDlg::Save() {
+    NetSettings next = values_;
+    next.ProxyType = View()->GetItemCheck(IdCustom) ? combo_->GetCurSel() + 1 : 0;
+    for (size_t i = 0; i < edits_.size(); ++i) *Field(next, i) = platform::WideToAnsi(edits_[i]->text().toStdWString());
+    if (!SaveNetSettings(path_, next)) {
+        // The password is never stored in clear: without the user's key nothing is saved.
+        QMessageBox::warning(View(), QStringLiteral("警告"), QStringLiteral("设置未能保存。"));
+        return;
+    }
+    values_ = next;
+}

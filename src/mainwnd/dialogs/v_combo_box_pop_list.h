@@ -1,0 +1,29 @@
+#pragma once
+// VComboBoxPopList: the list a VComboBox opens below itself, one row per item at the
+// combo's height. It closes on a pick, a click outside its rows, a right click, a loss of
+// focus, or when the application loses the user's attention.
+#include <QWidget>
+
+class VComboBox;
+
+class VComboBoxPopList : public QWidget {
+public:
+    explicit VComboBoxPopList(VComboBox* combo);
+
+    void Open();
+    int HotRow() const { return hot_; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
+private:
+    int RowAt(QPoint pt) const;
+
+    VComboBox* combo_;
+    int hot_ = -1;
+};
