@@ -97,8 +97,7 @@ void CListViewMgr::paintEvent(QPaintEvent* e) {
 }
 
 void CListViewMgr::resizeEvent(QResizeEvent* e) {
-    // Rows are as wide as the view: their rectangles follow its width.
-    SetItemCount(ItemCount(), true);
+    ScrollTo(offset_);
     base::resizeEvent(e);
 }
 

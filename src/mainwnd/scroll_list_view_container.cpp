@@ -27,7 +27,12 @@ void CScrollListViewContainer::PlaceChildren() {
     } else {
         bar_->hide();
     }
-    if (view_->geometry() != QRect(0, 0, viewWidth, height())) view_->setGeometry(0, 0, viewWidth, height());
+    if (view_->geometry() != QRect(0, 0, viewWidth, height())) {
+        view_->setGeometry(0, 0, viewWidth, height());
+        // Rows are as wide as the view. Done here rather than in the view's resize event,
+        // which a hidden window gets only when it is shown.
+        view_->SetItemCount(view_->ItemCount(), true);
+    }
 }
 
 void CScrollListViewContainer::OnScroll(int code, int pos) {

@@ -1,0 +1,89 @@
+// The list as a widget: the scroll bar appears when the rows are higher than the window,
+// a click on the tick box toggles it and reports the change, a click on the text does not,
+// and scrolling repaints from the new offset.
+#include <memory>
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QMouseEvent>
+
+#include "mainwnd/vul_list_ctrl.h"
+
+using namespace mainwnd;
+
+namespace {
+
+std::unique_ptr<CVulListCtrl> ListOfRows(int rows, int width, int height) {
+    auto list = std::make_unique<CVulListCtrl>(nullptr, 3210);
+    list->resize(width, height);
+    list->SetColumnWidth(0, 250);
+    list->SetColumnWidth(1, 90);
+    for (int i = 0; i < rows; ++i) {
+        const int row = list->AddRow(L"", kRowPatch);
+        list->AddCell(row, L"row " + std::to_wstring(i), kAlignLeft);
+    }
+    list->Relayout();
+    return list;
+}
+
+void Click(QWidget* w, QPoint pt) {
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, pt, w->mapToGlobal(pt), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
+}
+
+TEST(VulListCtrl, ScrollBarOnlyWhenRowsAreHigherThanTheWindow) {
+    auto tall = ListOfRows(20, 400, 300);  // 640 pixels of rows
+    EXPECT_FALSE(tall->ScrollBar()->isHidden());
+    EXPECT_EQ(tall->View()->width(), 400 - 15);
+    EXPECT_EQ(tall->ScrollBar()->geometry(), QRect(385, 0, 15, 300));
+    EXPECT_EQ(tall->View()->DocRect(19), (skin::Rect{0, 608, 385, 640}));
+
+    auto shortList = ListOfRows(5, 400, 300);
+    EXPECT_TRUE(shortList->ScrollBar()->isHidden());
+    EXPECT_EQ(shortList->View()->width(), 400);
+}
+
+TEST(VulListCtrl, TickBoxClickTogglesAndReports_TextClickOnlySelects) {
+    auto list = ListOfRows(3, 400, 300);
+    int reports = 0;
+    list->onSelectionChanged = [&reports] { ++reports; };
+    // Row 1 spans y 32-63; its box lies at x 16-30, y 40-54.
+    Click(list->View(), QPoint(20, 45));
+    QApplication::processEvents();
+    EXPECT_TRUE(list->IsTicked(1));
+    EXPECT_EQ(reports, 1);
+    Click(list->View(), QPoint(120, 45));
+    QApplication::processEvents();
+    EXPECT_TRUE(list->IsTicked(1));
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(list->View()->Selected(), 1);
+    Click(list->View(), QPoint(20, 45));
+    QApplication::processEvents();
+    EXPECT_FALSE(list->IsTicked(1));
+    EXPECT_EQ(reports, 2);
+}
+
+TEST(VulListCtrl, OutOfRangeRowsAreIgnored) {
+    auto list = ListOfRows(2, 400, 300);
+    list->SetStatus(7, L"x");
+    list->SetCellTip(-1, 0, L"x");
+    EXPECT_EQ(list->AddCell(9, L"x", kAlignLeft), -1);
+    EXPECT_FALSE(list->IsTicked(5));
+    EXPECT_EQ(list->GetItemData(5), nullptr);
+}
+
+TEST(VulListCtrl, HitTestFollowsTheScrollOffset) {
+    auto list = ListOfRows(100, 400, 300);
+    list->View()->ScrollTo(245);
+    EXPECT_EQ(list->ScrollBar()->Pos(), 245);
+    // Window y 0 is document y 245: row 7 (224-255).
+    EXPECT_EQ(list->View()->HitTest(QPoint(100, 0)), 7);
+    list->View()->ScrollTo(1'000'000);
+    EXPECT_EQ(list->View()->Offset(), 100 * 32 - 300);
+    EXPECT_EQ(list->View()->HitTest(QPoint(100, 299)), 99);
+}
+
+}  // namespace
