@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "e2e_fixture.h"
+#include "platform/folder_lock.h"
+#include "platform/text.h"
 #include "publisher.h"
 #include "support/mariadb_server.h"
 #include "support/process.h"
@@ -39,7 +41,10 @@ protected:
         center = nullptr;
     }
 
-    void SetUp() override {
+    void SetUp() override { Prepare({{1, 3}, {2, 0}, {3, 0}}); }
+
+    // The catalogue and the center's requests: (KB number, warning level), newest first.
+    void Prepare(const std::vector<std::pair<int, int>>& updates) {
         DesktopTest::SetUp();
         app = dir_ / "app/";
         fs::create_directories(app);
@@ -47,6 +52,13 @@ protected:
         fs::create_directories(dir_ / "center/kb/localkbdir");
         fs::copy_file(e2etest::Program("patchdesk"), app + "patchdesk");
         ASSERT_TRUE(library.routes().set_mount_point("/lib", dir_ / "server"));
+        // A minute of data, 1000 bytes every 100 ms (before the general route, which would match too).
+        patches.routes().Get("/w/kb4.msu", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(600000, "application/octet-stream", [this](size_t offset, size_t, httplib::DataSink& sink) {
+                if (offset > 0 && !patches.SleepUnlessStopping(100ms)) return false;
+                return sink.write(std::string(1000, '4').data(), 1000);
+            });
+        });
         patches.routes().Get("/w/(kb[0-9]+)\\.msu", [](const httplib::Request& req, httplib::Response& res) {
             if (req.matches[1] != "kb1") res.status = 404;
             else res.set_content(std::string(20000, '1'), "application/octet-stream");
@@ -61,24 +73,43 @@ protected:
         WriteFile(dir_ / "registry.reg",
                   "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Veltra\\Hubcon]\r\n\"Path\"=\"" + (dir_ / "center") + "\"\r\n");
         WriteFile(dir_ / "center/db.conf", "[mysql]\nview_pass=\npassword=c3nter\n");
-        std::string catalogue = "<lib><Updates>";
-        catalogue += Update(1, 3, "2020-1-3", patches.Url("/w/kb1.msu"));
-        catalogue += Update(2, 0, "2020-1-2", patches.Url("/w/kb2.msu"));
-        catalogue += Update(3, 0, "2020-1-1", patches.Url("/w/kb3.msu"));
+        std::string catalogue = "<lib><Updates>", requests;
+        int day = static_cast<int>(updates.size());
+        for (auto [kb, level] : updates) {
+            const std::string url = patches.Url("/w/kb" + std::to_string(kb) + ".msu");
+            catalogue += Update(kb, level, "2020-1-" + std::to_string(day--), url);
+            requests += std::string(requests.empty() ? "" : ",") + "('" + url + "', " + std::to_string(kb) + ")";
+        }
         catalogue += "</Updates></lib>";
         std::string error;
         ASSERT_TRUE(patchlib::Publish({{"system.dat", catalogue, 0x11}}, {}, dir_.wpath() + L"server", error)) << error;
         center->Exec("DROP DATABASE IF EXISTS zenetdb; CREATE DATABASE zenetdb CHARACTER SET gbk; USE zenetdb;"
                      "CREATE TABLE syshotfixdetailinfo (Bulletin_url VARCHAR(512) NULL, sysleakinfo_id INT);"
                      "CREATE TABLE hostsysleakscaninfo (host_id INT, sysleakinfo_id INT);"
-                     "INSERT INTO syshotfixdetailinfo VALUES ('" + patches.Url("/w/kb1.msu") + "', 1), ('" +
-                     patches.Url("/w/kb2.msu") + "', 2), ('" + patches.Url("/w/kb3.msu") + "', 3);"
-                     "INSERT INTO hostsysleakscaninfo VALUES (1, 1), (1, 2), (2, 3);");
+                     "INSERT INTO syshotfixdetailinfo VALUES " + requests + ";"
+                     "INSERT INTO hostsysleakscaninfo SELECT 1, sysleakinfo_id FROM syshotfixdetailinfo;");
     }
 
     std::vector<std::string> Env() const {
         return {"PATCHDESK_REGISTRY=" + (dir_ / "registry.reg"), "XDG_RUNTIME_DIR=" + dir_.path(),
                 "no_proxy=127.0.0.1,localhost", "NO_PROXY=127.0.0.1,localhost"};
+    }
+
+    void Start() {
+        auto env = Env();
+        Launch({app + "patchdesk"}, env);
+    }
+    testsupport::Desktop::WindowId OpenedWindow() {
+        Start();
+        auto window = WaitWindow("^Tarvik终端安全管理系统离线补丁工具$");
+        EXPECT_TRUE(WaitForText(app + "Patchdesk.log", "not need upgrade", 30s)) << ReadFile(app + "Patchdesk.log");
+        return window;
+    }
+    size_t Count(const std::string& text) {
+        const std::string log = ReadFile(app + "Patchdesk.log");
+        size_t n = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+        return n;
     }
 
     static MariaDbServer* center;
@@ -141,6 +172,88 @@ TEST_F(PatchdeskWindow, SynchronizesListsDownloadsAndUpdates) {
     const std::string log = ReadFile(app + "Patchdesk.log");
     EXPECT_NE(log.find("OnBtnStart-----------------------------"), std::string::npos);
     EXPECT_NE(log.rfind("==================================end"), std::string::npos);
+}
+
+class PatchdeskSlowDownload : public PatchdeskWindow {
+protected:
+    void SetUp() override { Prepare({{4, 3}}); }
+};
+
+TEST_F(PatchdeskSlowDownload, PauseLeavesNoPartialFileAndReturnsTheButton) {
+    auto window = OpenedWindow();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(desktop_->Click(window, kDownloadX, kDownloadY));
+    // Some data first: it also puts the second click past the double-click time.
+    ASSERT_TRUE(WaitUntil([&] {
+        std::error_code ec;
+        return fs::file_size(app + "KB/kb4.msu.tmp", ec) >= 8000 && !ec;
+    }, 20s)) << ReadFile(app + "Patchdesk.log");
+    ASSERT_TRUE(desktop_->Click(window, kDownloadX, kDownloadY));  // now "暂停下载"
+    ASSERT_TRUE(WaitForText(app + "Patchdesk.log", "OnBtnStop-----------------------------", 20s)) << ReadFile(app + "Patchdesk.log");
+    EXPECT_TRUE(WaitUntil([&] { return !fs::exists(app + "KB/kb4.msu.tmp"); }, 10s));
+    EXPECT_FALSE(fs::exists(app + "KB/kb4.msu"));
+    // The button reads "开始下载" again: the next click starts.
+    ASSERT_TRUE(WaitUntil([&] {
+        desktop_->Click(window, kDownloadX, kDownloadY);
+        return Count("OnBtnStart-----------------------------") == 2;
+    }, 10s));
+}
+
+TEST_F(PatchdeskWindow, ImportShowsTheCountAndListsTheFiles) {
+    fs::create_directories(dir_ / "elsewhere");
+    WriteFile(dir_ / "elsewhere/kb3.msu", "fetched elsewhere");
+    auto window = OpenedWindow();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(desktop_->Click(window, 100, 381));  // "导入补丁库"
+    auto chooser = desktop_->WaitForWindow(program_->pid(), "^请选择需要导入的目录：$");
+    ASSERT_TRUE(chooser);
+    ToolResult typed = RunTool({"xdotool", "type", "--window", std::to_string(*chooser), "--delay", "20",
+                                dir_ / "elsewhere"}, desktop_->Env());
+    ASSERT_EQ(typed.status, 0) << typed.output;
+    ASSERT_TRUE(desktop_->Key(*chooser, "Return"));
+    auto box = desktop_->WaitForWindow(program_->pid(), "^提示$");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(ReadFile(app + "KB/kb3.msu"), "fetched elsewhere");
+    EXPECT_TRUE(WaitForText(app + "Patchdesk.log", "import 1 patch(es)", 10s));
+    ASSERT_TRUE(desktop_->Key(*box, "Return"));
+    EXPECT_TRUE(desktop_->WaitWindowGone(*box));
+}
+
+TEST_F(PatchdeskWindow, DatabaseThatCannotBeOpenedShowsTheErrorBox) {
+    // The database's name leads into a folder that does not exist: it can be neither opened
+    // nor made (a permission would not stop the tests' root account).
+    fs::create_symlink(dir_ / "missing/kpatch.db", app + "kpatch.db");
+    Start();
+    auto window = WaitWindow("^Tarvik终端安全管理系统离线补丁工具$");
+    ASSERT_NE(window, 0u);
+    auto box = desktop_->WaitForWindow(program_->pid(), "^错误$", 30s);
+    ASSERT_TRUE(box) << ReadFile(app + "Patchdesk.log");
+    ASSERT_TRUE(desktop_->Key(*box, "Return"));
+    EXPECT_TRUE(desktop_->WaitWindowGone(*box));
+    desktop_->MoveTo(window, 300, 300);
+    ExpectLooksLike(window, "patchdesk_database_error.png");
+    ASSERT_TRUE(desktop_->Click(window, 580, 10));
+    EXPECT_EQ(program_->Wait(10s), 0);
+}
+
+TEST_F(PatchdeskWindow, OpeningWaitsForAnotherProgramWorkingOnTheInstallation) {
+    // Another program (patchdesk-cli writing, say) holds the installation's lock.
+    platform::FolderLock other;
+    ASSERT_EQ(other.Take(platform::Utf8ToWide(app), false), platform::FolderLock::Outcome::Taken);
+    Start();
+    auto window = WaitWindow("^Tarvik终端安全管理系统离线补丁工具$");
+    ASSERT_NE(window, 0u);
+    // The window says why it waits (its look changes from the plain opening), and does not
+    // synchronize meanwhile.
+    const std::string opening = e2etest::SourceDir() + "/tests/e2e/reference/patchdesk_opening.png";
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::string shot = dir_ / "waiting.png";
+        return desktop_->Screenshot(window, shot) && Desktop::DifferingPixels(shot, opening) > 200;
+    }, 10s));
+    ExpectLooksLike(window, "patchdesk_waiting.png");
+    EXPECT_EQ(Count("MainSynchron"), 0u);
+    other.Release();
+    ASSERT_TRUE(WaitForText(app + "Patchdesk.log", "not need upgrade", 30s));
 }
 
 }  // namespace
