@@ -13,6 +13,7 @@
 #include "support/mariadb_server.h"
 #include "support/process.h"
 #include "support/servers/http_server.h"
+#include "support/servers/programs.h"
 
 using namespace testsupport;
 namespace fs = std::filesystem;
@@ -35,7 +36,8 @@ int RowY(int row) { return 80 + row * 32 + 16; }     // list area starts at y 80
 
 class PatchdeskWindow : public e2etest::DesktopTest {
 protected:
-    static void SetUpTestSuite() { center = new MariaDbServer(5690, "c3nter"); }
+    // On a port of its own (named in Config.INI): other test programs may run a center too.
+    static void SetUpTestSuite() { center = new MariaDbServer(static_cast<unsigned>(testservers::FreePort()), "c3nter"); }
     static void TearDownTestSuite() {
         delete center;
         center = nullptr;
@@ -69,7 +71,8 @@ protected:
         for (auto* server : {&library, &patches, &mirror}) ASSERT_TRUE(server->Start()) << server->error();
         WriteFile(app + "Config.INI", "[Leaks]\r\nURL=" + library.Url("/lib/") +
                                           "\r\nList=system.dat\r\n[Patch]\r\nMirrorHost=localhost:" +
-                                          std::to_string(mirror.port()) + "\r\n");
+                                          std::to_string(mirror.port()) + "\r\n[Center]\r\nMysqlPort=" +
+                                          std::to_string(center->port()) + "\r\n");
         WriteFile(dir_ / "registry.reg",
                   "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Veltra\\Hubcon]\r\n\"Path\"=\"" + (dir_ / "center") + "\"\r\n");
         WriteFile(dir_ / "center/db.conf", "[mysql]\nview_pass=\npassword=c3nter\n");
