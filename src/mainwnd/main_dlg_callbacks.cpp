@@ -6,6 +6,7 @@
 #include "download/nuv_patch_download_logic.h"
 #include "download/nuv_patch_install_logic.h"
 #include "library/nuv_patch_library_logic.h"
+#include "mainwnd/download_tip.h"
 #include "mainwnd/virire_main_dlg.h"
 #include "mainwnd/vul_list_ctrl.h"
 #include "patchdb/sync_progress.h"
@@ -18,23 +19,6 @@ std::wstring WithNumber(const wchar_t* format, long long n) {
     wchar_t buf[128];
     std::swprintf(buf, 128, format, n);
     return buf;
-}
-
-// The tooltip a failure event leaves on its row; null for the events that set none.
-const wchar_t* FailureTipFormat(int event) {
-    switch (event) {
-        case kDownloadNotStored: return L"无法保存到补丁目录，错误码：%lld";
-        case kDownloadBodyIncomplete: return L"文件内容不完整，只收到%lld字节";
-        case kDownloadNameRefused: return L"补丁文件名无效";
-        case kDownloadNotRecorded: return L"已下载，但无法记录到数据库（错误码：%lld）";
-        case kDownloadOpenFailed: return L"Windows错误码：%lld";
-        case kDownloadTransferFailed: return L"Curl错误码：%lld";
-        case kDownloadUrlRejected: return L"Url解析错误";
-        case kDownloadDiskFull: return L"磁盘已满";
-        case kDownloadAccessDenied: return L"介质受写入保护";
-        case kDownloadNameTooLong: return L"文件名或扩展名太长";
-        default: return nullptr;
-    }
 }
 
 }  // namespace
@@ -85,7 +69,6 @@ void CVirireMainDlg::DownloadEvent(int event, int tag, int lparam, int64_t conte
             break;
         }
         case kDownloadContinue: list.SetStatus(tag, L"正在准备"); break;
-        case kDownloadStreamStart: list.SetCellTip(tag, 4, L""); break;
         case kDownloadQueueEnded:
             SetText(kIdStartDownload, kStartDownloadText);
             Enable(kIdFilter, true, true);
@@ -94,7 +77,7 @@ void CVirireMainDlg::DownloadEvent(int event, int tag, int lparam, int64_t conte
             downloadHoldsLock_ = false;
             break;
         default:
-            if (const wchar_t* format = FailureTipFormat(event)) list.SetCellTip(tag, 4, WithNumber(format, lparam));
+            if (auto tip = DownloadTip(event, lparam)) list.SetCellTip(tag, 4, *tip);
             break;
     }
 }

@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     // shown before the window would otherwise end it.
     app.setQuitOnLastWindowClosed(false);
 
-    bool openingRunning = false;
+    bool workersRunning = false;
     StartupSeams seams;
     seams.setOemResourceFolder = [](const std::wstring& folder) {
         std::wstring dir = folder;
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
             if (g_mainDlg) g_mainDlg->Activate();
         });
     };
-    seams.runMainWindow = [&openingRunning] {
+    seams.runMainWindow = [&workersRunning] {
         patchdb::RegisterFilterSettings();
         NuvPatchInstallLogic::RegisterImportStep();
         NuvPatchLibraryLogic::RegisterNetOptionsReceiver();
@@ -62,11 +62,16 @@ int main(int argc, char** argv) {
         dlg->RunModal();
         g_mainDlg = nullptr;
         SetCallbacks(nullptr);
-        openingRunning = !dlg->OpeningDone();
+        // Workers still running when the window closes (the opening synchronization, a
+        // download, a copy into the store) end with the process. One may be inside a
+        // callback of the window this moment: the window is left in place for it.
+        workersRunning = !dlg->OpeningDone() || NuvPatchDownloadLogic::Instance().Running() ||
+                         NuvPatchInstallLogic::Instance().Running();
+        if (workersRunning) (void)dlg.release();
     };
     const int code = RunPatchdesk(seams);
-    // A synchronization still running when the window closed ends with the process, as a
-    // download does; nothing may be torn down under it.
-    if (openingRunning) std::_Exit(code);
+    // Nothing may be torn down under a running worker: the process ends here, its log
+    // already written out.
+    if (workersRunning) std::_Exit(code);
     return code;
 }
