@@ -75,13 +75,18 @@ int CVulListCtrl::AddCell(int row, const std::wstring& text, int align) {
 void CVulListCtrl::SetCellTip(int row, int cell, const std::wstring& text) {
     ListItem* item = At(row);
     if (!item || cell < 0 || cell >= static_cast<int>(item->cells.size())) return;
-    item->cells[static_cast<size_t>(cell)].tip = text;
+    ListCell& c = item->cells[static_cast<size_t>(cell)];
+    c.tipIsText = !text.empty() && text == c.text;
+    c.tip = c.tipIsText ? std::wstring() : text;
 }
 
 void CVulListCtrl::SetStatus(int row, const std::wstring& text) {
     ListItem* item = At(row);
     if (!item || item->cells.size() < 5) return;
-    item->cells[4].text = text;
+    ListCell& status = item->cells[4];
+    if (status.tipIsText) status.tip = status.text;  // the tip stays what it was
+    status.tipIsText = false;
+    status.text = text;
     Redraw(row);
 }
 
@@ -278,7 +283,7 @@ int CVulListCtrl::OnItemMouse(int index, int x, int y, int message, const skin::
 std::optional<std::wstring> CVulListCtrl::GetItemTip(int index, int x, int y) {
     const int cell = CellAt(index, x, y);
     if (cell < 0) return std::nullopt;
-    const std::wstring& tip = items_[static_cast<size_t>(index)].cells[static_cast<size_t>(cell)].tip;
+    const std::wstring& tip = items_[static_cast<size_t>(index)].cells[static_cast<size_t>(cell)].Tip();
     if (tip.empty()) return std::nullopt;
     return tip;
 }

@@ -33,6 +33,9 @@ struct ListCell {
     std::wstring text;
     std::wstring tip;
     skin::COLORREF color = 0;
+    // Most tips repeat the cell's text: kept once, which halves a long list's memory.
+    bool tipIsText = false;
+    const std::wstring& Tip() const { return tipIsText ? text : tip; }
 };
 
 struct ListItem {

@@ -37,7 +37,7 @@ std::wstring CellText(const CVulListCtrl& list, int row, int cell) {
     return item && cell < static_cast<int>(item->cells.size()) ? item->cells[static_cast<size_t>(cell)].text : L"<none>";
 }
 std::wstring CellTip(const CVulListCtrl& list, int row, int cell) {
-    return list.Item(row)->cells[static_cast<size_t>(cell)].tip;
+    return list.Item(row)->cells[static_cast<size_t>(cell)].Tip();
 }
 
 TEST(FillList, HighRiskFirstTickedThenOptionalUnticked_OrderKept) {

@@ -87,3 +87,24 @@ TEST(VulListCtrl, HitTestFollowsTheScrollOffset) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VulListCtrl, TipOfTheCellUnderThePoint) {
+    auto list = ListOfRows(2, 400, 300);
+    list->AddCell(1, L"KB1", kAlignLeft);
+    list->SetCellTip(1, 0, L"row 1");  // the same as the text
+    list->SetCellTip(1, 1, L"another");
+    EXPECT_EQ(list->GetItemTip(1, 100, 40), std::optional<std::wstring>(L"row 1"));
+    EXPECT_EQ(list->GetItemTip(1, 260, 40), std::optional<std::wstring>(L"another"));
+    EXPECT_EQ(list->GetItemTip(0, 100, 10), std::nullopt);  // no tip
+    EXPECT_EQ(list->GetItemTip(1, 345, 40), std::nullopt);  // past the last column with a width
+    // A status that replaces a text keeps the cell's tip.
+    for (int c = 2; c < 5; ++c) list->AddCell(1, L"x", kAlignCenter);
+    list->SetCellTip(1, 4, L"x");
+    list->SetStatus(1, L"下载失败");
+    EXPECT_EQ(list->Item(1)->cells[4].Tip(), L"x");
+    EXPECT_EQ(list->Item(1)->cells[4].text, L"下载失败");
+}
+
+}  // namespace
