@@ -52,6 +52,8 @@ public:
 
     // Brings the window forward (a second instance asked for it). Window thread only.
     void Activate();
+    // Closes the window as its close button does. Window thread only.
+    void Close() { OnBtnClose(); }
     // The opening thread has ended (the program may end without waiting for it otherwise).
     bool OpeningDone() const { return openingDone_; }
 

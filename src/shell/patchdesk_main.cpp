@@ -10,6 +10,7 @@
 #include "download/nuv_patch_download_logic.h"
 #include "download/nuv_patch_install_logic.h"
 #include "library/nuv_patch_library_logic.h"
+#include "mainwnd/close_signals.h"
 #include "mainwnd/virire_main_dlg.h"
 #include "patchdb/filter_criteria.h"
 #include "shell/startup.h"
@@ -31,6 +32,8 @@ void SetCallbacks(INuvPatchUpdateCallback* callback) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before any thread starts, so that only the window's thread takes the close signals.
+    mainwnd::BlockCloseSignals();
     QApplication app(argc, argv);
     // The window's close ends the program, not the last window closed: message boxes
     // shown before the window would otherwise end it.
@@ -59,6 +62,9 @@ int main(int argc, char** argv) {
         NuvPatchDownloadLogic::RegisterNetOptionsReceiver();
         auto dlg = std::make_unique<mainwnd::CVirireMainDlg>();
         g_mainDlg = dlg.get();
+        mainwnd::CloseOnSignals([] {
+            if (g_mainDlg) g_mainDlg->Close();
+        });
         dlg->RunModal();
         g_mainDlg = nullptr;
         SetCallbacks(nullptr);

@@ -251,7 +251,10 @@ TEST_F(PatchdeskWindow, OpeningWaitsForAnotherProgramWorkingOnTheInstallation) {
     const std::string opening = e2etest::SourceDir() + "/tests/e2e/reference/patchdesk_opening.png";
     ASSERT_TRUE(WaitUntil([&] {
         const std::string shot = dir_ / "waiting.png";
-        return desktop_->Screenshot(window, shot) && Desktop::DifferingPixels(shot, opening) > 200;
+        if (!desktop_->Screenshot(window, shot)) return false;
+        // The same window (not a frame still being drawn) with the status text added.
+        const long differing = Desktop::DifferingPixels(shot, opening);
+        return differing > 200 && differing < 10000;
     }, 10s));
     ExpectLooksLike(window, "patchdesk_waiting.png");
     EXPECT_EQ(Count("MainSynchron"), 0u);
