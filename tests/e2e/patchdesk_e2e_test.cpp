@@ -157,6 +157,22 @@ TEST_F(PatchdeskWindow, SynchronizesListsDownloadsAndUpdates) {
     desktop_->MoveTo(window, 300, 300);
     ExpectLooksLike(window, "patchdesk_downloaded_rows.png");
 
+    // KB3's status cell tells why: the mirror's HTTP status, as a tooltip over the cell.
+    {
+        auto geo = desktop_->GetGeometry(window);
+        ASSERT_TRUE(geo);
+        const std::string crop = "720x460+" + std::to_string(geo->x) + "+" + std::to_string(geo->y);
+        auto grab = [&](const std::string& png) {
+            return RunTool({"import", "-window", "root", "-crop", crop, "+repage", "png:" + png}, desktop_->Env()).status == 0;
+        };
+        const std::string before = dir_ / "no-tip.png", tip = dir_ / "tip.png";
+        ASSERT_TRUE(grab(before));
+        desktop_->MoveTo(window, 545, RowY(4));
+        desktop_->MoveTo(window, 546, RowY(4));
+        ASSERT_TRUE(WaitUntil([&] { return grab(tip) && Desktop::DifferingPixels(before, tip) > 300; }, 10s));
+        EXPECT_TRUE(MatchesReference(tip, e2etest::SourceDir() + "/tests/e2e/reference/patchdesk_failure_tip.png", 0.02));
+    }
+
     // The downloaded tab lists both (ticked: high-risk KB1 by default); update copies them.
     ASSERT_TRUE(desktop_->Click(window, kTabDownloadedX, kTabY));
     ASSERT_TRUE(desktop_->Click(window, kBoxX, RowY(3)));  // KB2, the optional one
