@@ -132,13 +132,22 @@ TEST_F(PatchdeskWindow, SynchronizesListsDownloadsAndUpdates) {
     ExpectLooksLike(window, "patchdesk_opening.png");
     ASSERT_TRUE(WaitForText(app + "Patchdesk.log", "not need upgrade", 30s)) << ReadFile(app + "Patchdesk.log");
 
-    // A second copy brings the first forward and ends with 0.
+    // Minimised, then a second copy: it brings the first back to the front and ends with 0.
+    auto visible = [&] {
+        ToolResult r = RunTool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(program_->pid()),
+                                "--name", "Tarvik"}, desktop_->Env());
+        return r.status == 0 && !r.output.empty();
+    };
+    ASSERT_TRUE(desktop_->Click(window, 566, 11));  // 101, minimise
+    ASSERT_TRUE(WaitUntil([&] { return !visible(); }, 10s));
     Child second({app + "patchdesk"}, dir_ / "second.txt", [&] {
         auto env = desktop_->Env();
         for (const auto& e : Env()) env.push_back(e);
         return env;
     }());
     EXPECT_EQ(second.Wait(10s), 0) << ReadFile(dir_ / "second.txt");
+    EXPECT_TRUE(WaitUntil(visible, 10s));
+    EXPECT_EQ(desktop_->WaitForWindow(program_->pid(), "^Tarvik终端安全管理系统离线补丁工具$"), window);
 
     // High-risk KB1 starts ticked; tick the optional KB2 and KB3 (rows 3 and 4).
     desktop_->MoveTo(window, 300, 300);
