@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 
+#include "mainwnd/scroll_math.h"
 #include "mainwnd/vul_list_ctrl.h"
 
 using namespace mainwnd;
@@ -105,6 +106,57 @@ TEST(VulListCtrl, TipOfTheCellUnderThePoint) {
     list->SetStatus(1, L"下载失败");
     EXPECT_EQ(list->Item(1)->cells[4].Tip(), L"x");
     EXPECT_EQ(list->Item(1)->cells[4].text, L"下载失败");
+}
+
+}  // namespace
+
+#include <QEventLoop>
+#include <QTimer>
+#include <QWheelEvent>
+
+namespace {
+
+void Send(QWidget* w, QEvent::Type type, QPoint pt, Qt::MouseButtons buttons) {
+    QMouseEvent e(type, pt, w->mapToGlobal(pt), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                  Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+void RunEventsFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+TEST(SkinScrollbar, PagePressRepeatsThumbDragsWheelMoves95) {
+    auto list = ListOfRows(1000, 400, 300);  // 32,000 pixels of rows
+    CSkinScrollbar* bar = list->ScrollBar();
+    CListViewMgr* view = list->View();
+
+    // A press below the thumb pages down at once and every 300 ms while held.
+    Send(bar, QEvent::MouseButtonPress, QPoint(7, 250), Qt::LeftButton);
+    EXPECT_EQ(view->Offset(), kPageStep);
+    RunEventsFor(700);  // two repeats, one when the machine is slow
+    const int held = view->Offset();
+    EXPECT_GE(held, 2 * kPageStep);
+    EXPECT_LE(held, 3 * kPageStep);
+    Send(bar, QEvent::MouseButtonRelease, QPoint(7, 250), Qt::NoButton);
+    RunEventsFor(400);
+    EXPECT_EQ(view->Offset(), held);
+
+    // Dragging the thumb (20 pixels at the top of a 300-pixel track) to the bottom.
+    view->ScrollTo(0);
+    Send(bar, QEvent::MouseButtonPress, QPoint(7, 5), Qt::LeftButton);
+    Send(bar, QEvent::MouseMove, QPoint(7, 295), Qt::LeftButton);
+    EXPECT_EQ(view->Offset(), 32000 - 300);
+    Send(bar, QEvent::MouseButtonRelease, QPoint(7, 295), Qt::NoButton);
+
+    // One notch towards the user over the bar: 95 pixels down.
+    view->ScrollTo(1000);
+    QWheelEvent wheel(QPointF(7, 150), bar->mapToGlobal(QPointF(7, 150)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(bar, &wheel);
+    EXPECT_EQ(view->Offset(), 1095);
 }
 
 }  // namespace
