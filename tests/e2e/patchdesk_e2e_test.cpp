@@ -122,6 +122,10 @@ protected:
 MariaDbServer* PatchdeskWindow::center = nullptr;
 
 TEST_F(PatchdeskWindow, SynchronizesListsDownloadsAndUpdates) {
+    // The opening is held (as by a CLI run) until it has been photographed, so the picture
+    // does not depend on how fast the machine synchronizes.
+    platform::FolderLock other;
+    ASSERT_EQ(other.Take(platform::Utf8ToWide(app), false), platform::FolderLock::Outcome::Taken);
     Launch({app + "patchdesk"}, Env());
     auto window = WaitWindow("^Tarvik终端安全管理系统离线补丁工具$");
     ASSERT_NE(window, 0u);
@@ -130,6 +134,7 @@ TEST_F(PatchdeskWindow, SynchronizesListsDownloadsAndUpdates) {
     EXPECT_EQ(g->width, 600);
     EXPECT_EQ(g->height, 400);
     ExpectLooksLike(window, "patchdesk_opening.png");
+    other.Release();
     ASSERT_TRUE(WaitForText(app + "Patchdesk.log", "not need upgrade", 30s)) << ReadFile(app + "Patchdesk.log");
 
     // Minimised, then a second copy: it brings the first back to the front and ends with 0.
