@@ -1,47 +1,83 @@
-// Patchdesk's entry point. Until the main window is built into the program, the window's
-// place is taken by a headless run that lasts until SIGINT or SIGTERM (the window's close)
-// and reports activation requests from later instances.
-#include <signal.h>
-#include <unistd.h>
+// Patchdesk's entry point: the start-up sequence with the window system's steps — the
+// application object before any skin table (fonts need it), the skin tables, the main
+// window run modally — and the logics' registrations around the window's run.
+#include <cstdlib>
+#include <memory>
 
-#include <cstdio>
+#include <QApplication>
+#include <QPointer>
 
-#include "platform/text.h"
+#include "download/nuv_patch_download_logic.h"
+#include "download/nuv_patch_install_logic.h"
+#include "library/nuv_patch_library_logic.h"
+#include "mainwnd/close_signals.h"
+#include "mainwnd/virire_main_dlg.h"
+#include "patchdb/filter_criteria.h"
 #include "shell/startup.h"
+#include "skin/host/bk_post.h"
+#include "skin/resource/bk_resource_loader.h"
+#include "skin/resource/skin_reload.h"
 
 namespace {
 
-void WaitForCloseSignal() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    int sig = 0;
-    sigwait(&set, &sig);
+// The window while it runs: activation requests of later instances are carried out on it.
+mainwnd::CVirireMainDlg* g_mainDlg = nullptr;
+
+void SetCallbacks(INuvPatchUpdateCallback* callback) {
+    NuvPatchLibraryLogic::Instance().SetCallback(callback);
+    NuvPatchInstallLogic::Instance().SetCallback(callback);
+    NuvPatchDownloadLogic::Instance().SetCallback(callback);
 }
 
 }  // namespace
 
-int main() {
-    // Block the close signals in every thread so that only sigwait takes them.
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+int main(int argc, char** argv) {
+    // Before any thread starts, so that only the window's thread takes the close signals.
+    mainwnd::BlockCloseSignals();
+    QApplication app(argc, argv);
+    // The window's close ends the program, not the last window closed: message boxes
+    // shown before the window would otherwise end it.
+    app.setQuitOnLastWindowClosed(false);
 
+    bool workersRunning = false;
     StartupSeams seams;
     seams.setOemResourceFolder = [](const std::wstring& folder) {
-        std::printf("Resources are looked up first in %s\n", platform::WideToUtf8(folder).c_str());
+        std::wstring dir = folder;
+        if (!dir.empty() && dir.back() != L'/') dir += L'/';
+        skin::BkResourceLoader::Instance().SetFirstFolder(dir);
     };
-    seams.onActivationRequest = [] {
-        std::printf("Another instance asked this one to come to the front.\n");
-        std::fflush(stdout);
+    seams.loadSkinResources = [] {
+        skin::ReloadSkin();
+        skin::LoadStringTable();
     };
-    seams.runMainWindow = [] {
-        std::printf("Patchdesk is running (pid %d) without its window; SIGINT or SIGTERM closes it.\n", getpid());
-        std::fflush(stdout);
-        WaitForCloseSignal();
+    seams.onActivationRequest = [&app] {
+        skin::PostToWindow(&app, [] {
+            if (g_mainDlg) g_mainDlg->Activate();
+        });
     };
-    return RunPatchdesk(seams);
+    seams.runMainWindow = [&workersRunning] {
+        patchdb::RegisterFilterSettings();
+        NuvPatchInstallLogic::RegisterImportStep();
+        NuvPatchLibraryLogic::RegisterNetOptionsReceiver();
+        NuvPatchDownloadLogic::RegisterNetOptionsReceiver();
+        auto dlg = std::make_unique<mainwnd::CVirireMainDlg>();
+        g_mainDlg = dlg.get();
+        mainwnd::CloseOnSignals([] {
+            if (g_mainDlg) g_mainDlg->Close();
+        });
+        dlg->RunModal();
+        g_mainDlg = nullptr;
+        SetCallbacks(nullptr);
+        // Workers still running when the window closes (the opening synchronization, a
+        // download, a copy into the store) end with the process. One may be inside a
+        // callback of the window this moment: the window is left in place for it.
+        workersRunning = !dlg->OpeningDone() || NuvPatchDownloadLogic::Instance().Running() ||
+                         NuvPatchInstallLogic::Instance().Running();
+        if (workersRunning) (void)dlg.release();
+    };
+    const int code = RunPatchdesk(seams);
+    // Nothing may be torn down under a running worker: the process ends here, its log
+    // already written out.
+    if (workersRunning) std::_Exit(code);
+    return code;
 }

@@ -29,10 +29,15 @@ struct Installation {
             fs::copy_file(Built("tests/shell/dump.so"), app / "dump.so");
             fs::copy_file(Built("tests/shell/vdump.so"), app / "vdump.so");
         }
+        // The window needs no screen here; the update server's address leads nowhere.
         env = {"PATCHDESK_HOOK_RECORD=" + (app / "hooks.txt"), "XDG_RUNTIME_DIR=" + app.path(),
-               "PATCHDESK_REGISTRY=" + (app / "registry.reg")};
+               "PATCHDESK_REGISTRY=" + (app / "registry.reg"), "QT_QPA_PLATFORM=offscreen"};
+        WriteFile(app / "Config.INI", "[Leaks]\r\nURL=http://127.0.0.1:9/lib/\r\n");
     }
     std::vector<std::string> Program() const { return {app / "patchdesk"}; }
+    // The window is open (and the single-instance lock taken) once its opening
+    // synchronization has made the database.
+    bool WindowOpen() const { return std::filesystem::exists(app / "kpatch.db"); }
     TempDir app;
     std::vector<std::string> env;
 };
@@ -45,14 +50,14 @@ TEST(Startup, RunsHooksRefusesASecondInstanceAndShutsDownInOrder) {
               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\CLSID\\{9B7A98EC-7EF9-468c-ACC8-37C793DBD7E0}\\"
               "Implemented Categories\\{A5F7140E-4311-4ef9-AABC-F55941B5EBE5}]\n\"idex\"=\"0123456789ABCDEF0123456789ABCDEF\"\n");
     Child first(inst.Program(), inst.app / "first.out", inst.env);
-    ASSERT_TRUE(WaitUntil([&] { return ReadFile(inst.app / "first.out").find("is running") != std::string::npos; }));
+    ASSERT_TRUE(WaitUntil([&] { return inst.WindowOpen(); })) << ReadFile(inst.app / "first.out");
     ASSERT_TRUE(WaitUntil([&] { return ReadFile(inst.app / "hooks.txt").find("Ex2") != std::string::npos; }));
     EXPECT_EQ(ReadFile(inst.app / "hooks.txt"),
               "OpenVeltraDump\nZqeOpenDumpMonitorEx2 1 0123456789ABCDEF0123456789ABCDEF 73728 300\n");
 
-    // A second copy exits with 0 and the first is asked to come forward.
+    // A second copy exits with 0 (it asks the first to come forward: the desktop tests see
+    // that happen); the first runs on until the close signal closes its window.
     EXPECT_EQ(testsupport::RunProgram(inst.Program(), inst.app / "second.out", inst.env), 0);
-    EXPECT_TRUE(WaitUntil([&] { return ReadFile(inst.app / "first.out").find("come to the front") != std::string::npos; }));
 
     first.Signal(SIGTERM);
     EXPECT_EQ(first.Wait(), 0);
@@ -80,7 +85,7 @@ TEST(Startup, DefaultProductIdentifierAndMissingHooks) {
 
     Installation bare(false);
     Child plain(bare.Program(), bare.app / "out", bare.env);
-    ASSERT_TRUE(WaitUntil([&] { return ReadFile(bare.app / "out").find("is running") != std::string::npos; }));
+    ASSERT_TRUE(WaitUntil([&] { return bare.WindowOpen(); })) << ReadFile(bare.app / "out");
     plain.Signal(SIGTERM);
     EXPECT_EQ(plain.Wait(), 0);
     EXPECT_EQ(ReadFile(bare.app / "hooks.txt"), "");

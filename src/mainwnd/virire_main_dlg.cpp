@@ -1,0 +1,207 @@
+#include "mainwnd/virire_main_dlg.h"
+
+#include <chrono>
+
+#include <QIcon>
+#include <QMessageBox>
+
+#include "library/nuv_patch_library_logic.h"
+#include "download/nuv_patch_download_logic.h"
+#include "download/nuv_patch_install_logic.h"
+#include "mainwnd/fill_list.h"
+#include "mainwnd/table_text.h"
+#include "mainwnd/vul_list_ctrl.h"
+#include "patchdb/patch_views.h"
+#include "platform/text.h"
+#include "shell/nuv_global_config.h"
+#include "skin/host/bk_post.h"
+#include "skin/richtext/bk_rich_text.h"
+
+namespace mainwnd {
+
+namespace {
+constexpr int kLayerId = 101;
+constexpr int kSyncDatabaseFailed = 5;
+}  // namespace
+
+CVirireMainDlg::CVirireMainDlg() : CBkDialogImpl(kLayerId), poster_(std::make_unique<QObject>()) {
+    // The main window has no shadow window: it is the application's one top-level window.
+    SetShadowEnabled(false);
+    skin::BkNotifyTable& t = NotifyTable();
+    t.OnClick(2, [this] { OnBtnClose(); });
+    t.OnClick(kIdClose, [this] { OnBtnClose(); });
+    t.OnClick(kIdMinimize, [this] { OnBtnMin(); });
+    t.OnClick(kIdSettings, [this] { OnBtnSetting(); });
+    t.OnClick(kIdFilter, [this] { OnBtnFilter(); });
+    t.OnClick(kIdTabUndownloaded, [this] { OnTabUndownload(); });
+    t.OnClick(kIdTabDownloaded, [this] { OnTabDownloaded(); });
+    t.OnClick(kIdSelectAll, [this] { OnCheckSelectAll(); });
+    t.OnClick(kIdStartDownload, [this] { OnBtnStartDownload(); });
+    t.OnClick(kIdImport, [this] { OnBtnImport(); });
+    t.OnClick(kIdStartUpdate, [this] { OnBtnStartUpdate(); });
+}
+
+CVirireMainDlg::~CVirireMainDlg() {
+    // Work posted by a worker still on its way is dropped with its context.
+    poster_.reset();
+    if (opening_.joinable()) {
+        if (openingDone_) opening_.join();
+        else opening_.detach();  // the synchronization ends with the process, as downloads do
+    }
+}
+
+bool CVirireMainDlg::OnInitDialog() {
+    skin::CBkDialogView* view = View();
+    view->setWindowIcon(QIcon(QStringLiteral(":/skinres/128.ico")));
+    view->setWindowTitle(QString::fromStdWString(TableString(1000)));
+
+    undownloaded_ = new CVulListCtrl(view, kIdUndownloadedList);
+    downloaded_ = new CVulListCtrl(view, kIdDownloadedList);
+    for (CVulListCtrl* list : {undownloaded_, downloaded_}) {
+        list->hide();
+        list->onSelectionChanged = [this] { UpdateSelectionCount(); };
+    }
+
+    NuvGlobalConfig::Instance().Initialize();
+    NuvPatchLibraryLogic::Instance().SetCallback(this);
+    NuvPatchInstallLogic::Instance().SetCallback(this);
+    NuvPatchDownloadLogic::Instance().SetCallback(this);
+
+    ShowOpening();
+    opening_ = std::thread([this] { OpeningThread(); });
+    return true;
+}
+
+void CVirireMainDlg::Post(std::function<void()> fn) { skin::PostToWindow(poster_.get(), std::move(fn)); }
+
+void CVirireMainDlg::ShowOpening() {
+    SetTabLook(true);
+    Show(kIdUndownloadedList, false);
+    Show(kIdDownloadedList, false);
+    Show(kIdProgressText, true);
+    Show(kIdStartDownload, false);
+    Show(kIdStartUpdate, false);
+    for (int id : {kIdTabUndownloaded, kIdTabDownloaded, kIdFilter, kIdSelectAll}) Enable(id, false);
+}
+
+void CVirireMainDlg::OpeningThread() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    ApplyNetOptions();
+    // A patchdesk-cli run that writes the installation is waited for: the catalogue it
+    // writes is the one this window is about to show.
+    installationLock_.Acquire(true, [this] {
+        Post([this] { SetText(kIdProgressText, L"正在等待另一个程序结束……"); });
+    });
+    const int result = NuvPatchLibraryLogic::Instance().MainSynchron();
+    installationLock_.Release();
+    Post([this, result] { ShowOpened(result); });
+    openingDone_ = true;
+}
+
+void CVirireMainDlg::ShowOpened(int syncResult) {
+    // The error box has been shown by status 4: everything stays disabled.
+    if (syncResult == kSyncDatabaseFailed) return;
+    Show(kIdUndownloadedList, true);
+    Show(kIdDownloadedList, false);
+    Show(kIdProgressText, false);
+    Show(kIdStartDownload, true);
+    Show(kIdStartUpdate, false);
+    for (int id : {kIdTabUndownloaded, kIdTabDownloaded, kIdFilter, kIdSelectAll}) Enable(id, true, true);
+    for (int id : {kIdStartDownload, kIdStartUpdate}) View()->RedrawElement(View()->FindElement(id));
+    RefillUndownloaded();
+}
+
+void CVirireMainDlg::RefillUndownloaded() {
+    const PatchFileRefs& filtered = patchdb::GetFilteredView();
+    const PatchFileRefs& all = patchdb::GetUndownloadedView();
+    FillList(*undownloaded_, filtered, all, ListTab::Undownloaded);
+    View()->SetItemCheck(kIdSelectAll, false);
+    UpdateSelectionCount();
+}
+
+void CVirireMainDlg::SetTabLook(bool undownloaded) {
+    skin::CBkDialogView* v = View();
+    v->SetItemAttribute(kIdTabUndownloaded, "skin", undownloaded ? "patch_undownload1_btn" : "patch_undownload0_btn");
+    v->SetItemAttribute(kIdTabUndownloaded, "crtext", undownloaded ? "ffffff" : "696969");
+    v->SetItemAttribute(kIdTabDownloaded, "skin", undownloaded ? "patch_downloaded0_btn" : "patch_downloaded1_btn");
+    v->SetItemAttribute(kIdTabDownloaded, "crtext", undownloaded ? "696969" : "ffffff");
+}
+
+void CVirireMainDlg::OnTabUndownload() {
+    SetTabLook(true);
+    Show(kIdUndownloadedList, true);
+    Show(kIdDownloadedList, false);
+    Show(kIdFilter, true);
+    Show(kIdStartUpdate, false);
+    Show(kIdImport, false);
+    UpdateSelectionCount();
+}
+
+void CVirireMainDlg::OnTabDownloaded() {
+    SetTabLook(false);
+    Show(kIdUndownloadedList, false);
+    Show(kIdDownloadedList, true);
+    Show(kIdFilter, false);
+    // Lies on top of the download button, which stays shown underneath.
+    Show(kIdStartUpdate, true);
+    Show(kIdImport, true);
+    Enable(kIdStartUpdate, !NuvPatchInstallLogic::PatchStore().empty(), true);
+    FillList(*downloaded_, NuvPatchInstallLogic::Instance().GetInstallList(), {}, ListTab::Downloaded);
+    UpdateSelectionCount();
+}
+
+CVulListCtrl* CVirireMainDlg::VisibleList() const {
+    return undownloaded_->isVisible() ? undownloaded_ : downloaded_;
+}
+
+void CVirireMainDlg::OnCheckSelectAll() {
+    CVulListCtrl* list = VisibleList();
+    if (View()->GetItemCheck(kIdSelectAll)) list->CheckAll();
+    else list->UncheckAll();
+    UpdateSelectionCount();
+}
+
+void CVirireMainDlg::UpdateSelectionCount() {
+    const CVulListCtrl* list = VisibleList();
+    int ticked = 0, records = 0;
+    for (int i = 0; i < list->GetItemCount(); ++i) {
+        if (list->IsTicked(i)) ++ticked;
+        if (list->GetItemData(i)) ++records;
+    }
+    if (auto* text = dynamic_cast<skin::CBkRichText*>(View()->FindElement(kIdSelectionCount)))
+        text->SetMarkup(platform::WideToUtf8(TableStringWithCount(9080, ticked)));
+    if (records != 0) View()->SetItemCheck(kIdSelectAll, records == ticked);
+}
+
+void CVirireMainDlg::Activate() {
+    skin::CBkDialogView* view = View();
+    if (!view) return;
+    if (view->isMinimized()) view->showNormal();
+    view->show();
+    view->raise();
+    view->activateWindow();
+}
+
+// --- element helpers ----------------------------------------------------------------------
+
+void CVirireMainDlg::Show(int id, bool show) { View()->SetItemVisible(id, show); }
+
+void CVirireMainDlg::Enable(int id, bool enable, bool redraw) {
+    View()->EnableItem(id, enable);
+    if (redraw) View()->RedrawElement(View()->FindElement(id));
+}
+
+void CVirireMainDlg::SetText(int id, const std::wstring& text) { View()->SetItemText(id, text); }
+
+std::wstring CVirireMainDlg::Text(int id) {
+    skin::CBkWindow* e = View()->FindElement(id);
+    return e ? e->InnerText() : std::wstring();
+}
+
+void CVirireMainDlg::MessageBox(const std::wstring& text, const std::wstring& caption, bool error) {
+    QMessageBox box(error ? QMessageBox::Critical : QMessageBox::NoIcon, QString::fromStdWString(caption),
+                    QString::fromStdWString(text), QMessageBox::Ok, View());
+    box.exec();
+}
+
+}  // namespace mainwnd

@@ -1,0 +1,295 @@
+// Patchdesk on the desktop: a copy of the program in an installation folder beside a
+// management center (its database on MariaDB asks for three patches), a library published
+// on a local server whose patch addresses point at a second local server, and the mirror
+// on a third. The window synchronizes, lists, ticks, downloads, copies into the store and
+// hands over to a second instance.
+#include <filesystem>
+#include <thread>
+
+#include "e2e_fixture.h"
+#include "platform/folder_lock.h"
+#include "platform/text.h"
+#include "publisher.h"
+#include "support/mariadb_server.h"
+#include "support/process.h"
+#include "support/servers/http_server.h"
+#include "support/servers/programs.h"
+
+using namespace testsupport;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string Update(int kb, int level, const std::string& date, const std::string& url) {
+    return "<u><KBID>" + std::to_string(kb) + "</KBID><Name>Security update " + std::to_string(kb) + "</Name><Pubdate>" +
+           date + "</Pubdate><WarnLevel>" + std::to_string(level) +
+           "</WarnLevel><Subitems><s><Condition os=\"win7\"/><CN><DownURL>" + url +
+           "</DownURL><Size>20000</Size></CN></s></Subitems></u>";
+}
+
+// Client points of layout 101.
+constexpr int kDownloadX = 550, kDownloadY = 380;     // 3312 / 3314
+constexpr int kTabDownloadedX = 350, kTabY = 51;      // 3114
+constexpr int kBoxX = 24;                             // tick box of a list row
+int RowY(int row) { return 80 + row * 32 + 16; }     // list area starts at y 80
+
+class PatchdeskWindow : public e2etest::DesktopTest {
+protected:
+    // On a port of its own (named in Config.INI): other test programs may run a center too.
+    static void SetUpTestSuite() { center = new MariaDbServer(static_cast<unsigned>(testservers::FreePort()), "c3nter"); }
+    static void TearDownTestSuite() {
+        delete center;
+        center = nullptr;
+    }
+
+    void SetUp() override { Prepare({{1, 3}, {2, 0}, {3, 0}}); }
+
+    // The catalogue and the center's requests: (KB number, warning level), newest first.
+    void Prepare(const std::vector<std::pair<int, int>>& updates) {
+        DesktopTest::SetUp();
+        app = dir_ / "app/";
+        fs::create_directories(app);
+        fs::create_directories(dir_ / "server");
+        fs::create_directories(dir_ / "center/kb/localkbdir");
+        fs::copy_file(e2etest::Program("patchdesk"), app + "patchdesk");
+        ASSERT_TRUE(library.routes().set_mount_point("/lib", dir_ / "server"));
+        // A minute of data, 1000 bytes every 100 ms (before the general route, which would match too).
+        patches.routes().Get("/w/kb4.msu", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(600000, "application/octet-stream", [this](size_t offset, size_t, httplib::DataSink& sink) {
+                if (offset > 0 && !patches.SleepUnlessStopping(100ms)) return false;
+                return sink.write(std::string(1000, '4').data(), 1000);
+            });
+        });
+        patches.routes().Get("/w/(kb[0-9]+)\\.msu", [](const httplib::Request& req, httplib::Response& res) {
+            if (req.matches[1] != "kb1") res.status = 404;
+            else res.set_content(std::string(20000, '1'), "application/octet-stream");
+        });
+        mirror.routes().Get("/w/kb2.msu", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string(20000, 'm'), "application/octet-stream");
+        });
+        for (auto* server : {&library, &patches, &mirror}) ASSERT_TRUE(server->Start()) << server->error();
+        WriteFile(app + "Config.INI", "[Leaks]\r\nURL=" + library.Url("/lib/") +
+                                          "\r\nList=system.dat\r\n[Patch]\r\nMirrorHost=localhost:" +
+                                          std::to_string(mirror.port()) + "\r\n[Center]\r\nMysqlPort=" +
+                                          std::to_string(center->port()) + "\r\n");
+        WriteFile(dir_ / "registry.reg",
+                  "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Veltra\\Hubcon]\r\n\"Path\"=\"" + (dir_ / "center") + "\"\r\n");
+        WriteFile(dir_ / "center/db.conf", "[mysql]\nview_pass=\npassword=c3nter\n");
+        std::string catalogue = "<lib><Updates>", requests;
+        int day = static_cast<int>(updates.size());
+        for (auto [kb, level] : updates) {
+            const std::string url = patches.Url("/w/kb" + std::to_string(kb) + ".msu");
+            catalogue += Update(kb, level, "2020-1-" + std::to_string(day--), url);
+            requests += std::string(requests.empty() ? "" : ",") + "('" + url + "', " + std::to_string(kb) + ")";
+        }
+        catalogue += "</Updates></lib>";
+        std::string error;
+        ASSERT_TRUE(patchlib::Publish({{"system.dat", catalogue, 0x11}}, {}, dir_.wpath() + L"server", error)) << error;
+        center->Exec("DROP DATABASE IF EXISTS zenetdb; CREATE DATABASE zenetdb CHARACTER SET gbk; USE zenetdb;"
+                     "CREATE TABLE syshotfixdetailinfo (Bulletin_url VARCHAR(512) NULL, sysleakinfo_id INT);"
+                     "CREATE TABLE hostsysleakscaninfo (host_id INT, sysleakinfo_id INT);"
+                     "INSERT INTO syshotfixdetailinfo VALUES " + requests + ";"
+                     "INSERT INTO hostsysleakscaninfo SELECT 1, sysleakinfo_id FROM syshotfixdetailinfo;");
+    }
+
+    std::vector<std::string> Env() const {
+        return {"PATCHDESK_REGISTRY=" + (dir_ / "registry.reg"), "XDG_RUNTIME_DIR=" + dir_.path(),
+                "no_proxy=127.0.0.1,localhost", "NO_PROXY=127.0.0.1,localhost"};
+    }
+
+    void Start() {
+        auto env = Env();
+        Launch({app + "patchdesk"}, env);
+    }
+    testsupport::Desktop::WindowId OpenedWindow() {
+        Start();
+        auto window = WaitWindow("^Tarvik终端安全管理系统离线补丁工具$");
+        EXPECT_TRUE(WaitForText(app + "Patchdesk.log", "not need upgrade", 30s)) << ReadFile(app + "Patchdesk.log");
+        return window;
+    }
+    size_t Count(const std::string& text) {
+        const std::string log = ReadFile(app + "Patchdesk.log");
+        size_t n = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+        return n;
+    }
+
+    static MariaDbServer* center;
+    std::string app;
+    testservers::TestHttpServer library, patches, mirror;
+};
+MariaDbServer* PatchdeskWindow::center = nullptr;
+
+TEST_F(PatchdeskWindow, SynchronizesListsDownloadsAndUpdates) {
+    // The opening is held (as by a CLI run) until it has been photographed, so the picture
+    // does not depend on how fast the machine synchronizes.
+    platform::FolderLock other;
+    ASSERT_EQ(other.Take(platform::Utf8ToWide(app), false), platform::FolderLock::Outcome::Taken);
+    Launch({app + "patchdesk"}, Env());
+    auto window = WaitWindow("^Tarvik终端安全管理系统离线补丁工具$");
+    ASSERT_NE(window, 0u);
+    auto g = desktop_->GetGeometry(window);
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->width, 600);
+    EXPECT_EQ(g->height, 400);
+    ExpectLooksLike(window, "patchdesk_opening.png");
+    other.Release();
+    ASSERT_TRUE(WaitForText(app + "Patchdesk.log", "not need upgrade", 30s)) << ReadFile(app + "Patchdesk.log");
+
+    // Minimised, then a second copy: it brings the first back to the front and ends with 0.
+    auto visible = [&] {
+        ToolResult r = RunTool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(program_->pid()),
+                                "--name", "Tarvik"}, desktop_->Env());
+        return r.status == 0 && !r.output.empty();
+    };
+    ASSERT_TRUE(desktop_->Click(window, 566, 11));  // 101, minimise
+    ASSERT_TRUE(WaitUntil([&] { return !visible(); }, 10s));
+    Child second({app + "patchdesk"}, dir_ / "second.txt", [&] {
+        auto env = desktop_->Env();
+        for (const auto& e : Env()) env.push_back(e);
+        return env;
+    }());
+    EXPECT_EQ(second.Wait(10s), 0) << ReadFile(dir_ / "second.txt");
+    EXPECT_TRUE(WaitUntil(visible, 10s));
+    EXPECT_EQ(desktop_->WaitForWindow(program_->pid(), "^Tarvik终端安全管理系统离线补丁工具$"), window);
+
+    // High-risk KB1 starts ticked; tick the optional KB2 and KB3 (rows 3 and 4).
+    desktop_->MoveTo(window, 300, 300);
+    ASSERT_TRUE(desktop_->Click(window, kBoxX, RowY(3)));
+    ASSERT_TRUE(desktop_->Click(window, kBoxX, RowY(4)));
+    desktop_->MoveTo(window, 300, 300);
+    ExpectLooksLike(window, "patchdesk_list.png");
+
+    // KB1 from its address, KB2 from the mirror, KB3 from nowhere.
+    ASSERT_TRUE(desktop_->Click(window, kDownloadX, kDownloadY));
+    ASSERT_TRUE(WaitForText(app + "Patchdesk.log", "End-----------------------------", 30s));
+    EXPECT_EQ(ReadFile(app + "KB/kb1.msu"), std::string(20000, '1'));
+    EXPECT_EQ(ReadFile(app + "KB/kb2.msu"), std::string(20000, 'm'));
+    EXPECT_FALSE(fs::exists(app + "KB/kb3.msu"));
+    EXPECT_FALSE(fs::exists(app + "KB/kb3.msu.tmp"));
+    desktop_->MoveTo(window, 300, 300);
+    ExpectLooksLike(window, "patchdesk_downloaded_rows.png");
+
+    // KB3's status cell tells why: the mirror's HTTP status, as a tooltip over the cell.
+    {
+        auto geo = desktop_->GetGeometry(window);
+        ASSERT_TRUE(geo);
+        const std::string crop = "720x460+" + std::to_string(geo->x) + "+" + std::to_string(geo->y);
+        auto grab = [&](const std::string& png) {
+            return RunTool({"import", "-window", "root", "-crop", crop, "+repage", "png:" + png}, desktop_->Env()).status == 0;
+        };
+        const std::string before = dir_ / "no-tip.png", tip = dir_ / "tip.png";
+        ASSERT_TRUE(grab(before));
+        desktop_->MoveTo(window, 545, RowY(4));
+        desktop_->MoveTo(window, 546, RowY(4));
+        ASSERT_TRUE(WaitUntil([&] { return grab(tip) && Desktop::DifferingPixels(before, tip) > 300; }, 10s));
+        EXPECT_TRUE(MatchesReference(tip, e2etest::SourceDir() + "/tests/e2e/reference/patchdesk_failure_tip.png", 0.02));
+    }
+
+    // The downloaded tab lists both (ticked: high-risk KB1 by default); update copies them.
+    ASSERT_TRUE(desktop_->Click(window, kTabDownloadedX, kTabY));
+    ASSERT_TRUE(desktop_->Click(window, kBoxX, RowY(3)));  // KB2, the optional one
+    ASSERT_TRUE(desktop_->Click(window, kDownloadX, kDownloadY));
+    const std::string store = dir_ / "center/kb/localkbdir/";
+    for (int i = 0; i < 100 && !(fs::exists(store + "kb1.msu") && fs::exists(store + "kb2.msu")); ++i)
+        std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(ReadFile(store + "kb1.msu"), std::string(20000, '1'));
+    EXPECT_EQ(ReadFile(store + "kb2.msu"), std::string(20000, 'm'));
+    desktop_->MoveTo(window, 300, 300);
+    ExpectLooksLike(window, "patchdesk_updated.png");
+
+    // Closing writes the end separator last.
+    ASSERT_TRUE(desktop_->Click(window, 580, 10));
+    EXPECT_EQ(program_->Wait(10s), 0);
+    const std::string log = ReadFile(app + "Patchdesk.log");
+    EXPECT_NE(log.find("OnBtnStart-----------------------------"), std::string::npos);
+    EXPECT_NE(log.rfind("==================================end"), std::string::npos);
+}
+
+class PatchdeskSlowDownload : public PatchdeskWindow {
+protected:
+    void SetUp() override { Prepare({{4, 3}}); }
+};
+
+TEST_F(PatchdeskSlowDownload, PauseLeavesNoPartialFileAndReturnsTheButton) {
+    auto window = OpenedWindow();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(desktop_->Click(window, kDownloadX, kDownloadY));
+    // Some data first: it also puts the second click past the double-click time.
+    ASSERT_TRUE(WaitUntil([&] {
+        std::error_code ec;
+        return fs::file_size(app + "KB/kb4.msu.tmp", ec) >= 8000 && !ec;
+    }, 20s)) << ReadFile(app + "Patchdesk.log");
+    ASSERT_TRUE(desktop_->Click(window, kDownloadX, kDownloadY));  // now "暂停下载"
+    ASSERT_TRUE(WaitForText(app + "Patchdesk.log", "OnBtnStop-----------------------------", 20s)) << ReadFile(app + "Patchdesk.log");
+    EXPECT_TRUE(WaitUntil([&] { return !fs::exists(app + "KB/kb4.msu.tmp"); }, 10s));
+    EXPECT_FALSE(fs::exists(app + "KB/kb4.msu"));
+    // The button reads "开始下载" again: the next click starts.
+    ASSERT_TRUE(WaitUntil([&] {
+        desktop_->Click(window, kDownloadX, kDownloadY);
+        return Count("OnBtnStart-----------------------------") == 2;
+    }, 10s));
+}
+
+TEST_F(PatchdeskWindow, ImportShowsTheCountAndListsTheFiles) {
+    fs::create_directories(dir_ / "elsewhere");
+    WriteFile(dir_ / "elsewhere/kb3.msu", "fetched elsewhere");
+    auto window = OpenedWindow();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(desktop_->Click(window, 100, 381));  // "导入补丁库"
+    auto chooser = desktop_->WaitForWindow(program_->pid(), "^请选择需要导入的目录：$");
+    ASSERT_TRUE(chooser);
+    ToolResult typed = RunTool({"xdotool", "type", "--window", std::to_string(*chooser), "--delay", "20",
+                                dir_ / "elsewhere"}, desktop_->Env());
+    ASSERT_EQ(typed.status, 0) << typed.output;
+    ASSERT_TRUE(desktop_->Key(*chooser, "Return"));
+    auto box = desktop_->WaitForWindow(program_->pid(), "^提示$");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(ReadFile(app + "KB/kb3.msu"), "fetched elsewhere");
+    EXPECT_TRUE(WaitForText(app + "Patchdesk.log", "import 1 patch(es)", 10s));
+    ASSERT_TRUE(desktop_->Key(*box, "Return"));
+    EXPECT_TRUE(desktop_->WaitWindowGone(*box));
+}
+
+TEST_F(PatchdeskWindow, DatabaseThatCannotBeOpenedShowsTheErrorBox) {
+    // The database's name leads into a folder that does not exist: it can be neither opened
+    // nor made (a permission would not stop the tests' root account).
+    fs::create_symlink(dir_ / "missing/kpatch.db", app + "kpatch.db");
+    Start();
+    auto window = WaitWindow("^Tarvik终端安全管理系统离线补丁工具$");
+    ASSERT_NE(window, 0u);
+    auto box = desktop_->WaitForWindow(program_->pid(), "^错误$", 30s);
+    ASSERT_TRUE(box) << ReadFile(app + "Patchdesk.log");
+    ASSERT_TRUE(desktop_->Key(*box, "Return"));
+    EXPECT_TRUE(desktop_->WaitWindowGone(*box));
+    desktop_->MoveTo(window, 300, 300);
+    ExpectLooksLike(window, "patchdesk_database_error.png");
+    ASSERT_TRUE(desktop_->Click(window, 580, 10));
+    EXPECT_EQ(program_->Wait(10s), 0);
+}
+
+TEST_F(PatchdeskWindow, OpeningWaitsForAnotherProgramWorkingOnTheInstallation) {
+    // Another program (patchdesk-cli writing, say) holds the installation's lock.
+    platform::FolderLock other;
+    ASSERT_EQ(other.Take(platform::Utf8ToWide(app), false), platform::FolderLock::Outcome::Taken);
+    Start();
+    auto window = WaitWindow("^Tarvik终端安全管理系统离线补丁工具$");
+    ASSERT_NE(window, 0u);
+    // The window says why it waits (its look changes from the plain opening), and does not
+    // synchronize meanwhile.
+    const std::string opening = e2etest::SourceDir() + "/tests/e2e/reference/patchdesk_opening.png";
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::string shot = dir_ / "waiting.png";
+        if (!desktop_->Screenshot(window, shot)) return false;
+        // The same window (not a frame still being drawn) with the status text added.
+        const long differing = Desktop::DifferingPixels(shot, opening);
+        return differing > 200 && differing < 10000;
+    }, 10s));
+    ExpectLooksLike(window, "patchdesk_waiting.png");
+    EXPECT_EQ(Count("MainSynchron"), 0u);
+    other.Release();
+    ASSERT_TRUE(WaitForText(app + "Patchdesk.log", "not need upgrade", 30s));
+}
+
+}  // namespace
