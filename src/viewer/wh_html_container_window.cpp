@@ -49,8 +49,9 @@ void CWHHtmlContainerWindow::MakeBrowser() {
     SetUpPage(page);
     browser_->setPage(page);
     browser_->setAcceptDrops(false);
-    browser_->setGeometry(rect());
-    browser_->hide();
+    // Hidden by having no size rather than by hiding it: a hidden web view would make the
+    // top-level window be created again (with another surface) when it first shows.
+    browser_->setGeometry(0, 0, 0, 0);
 
     QObject::connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) { OnLoadFinished(ok); });
     // No second window, inside the program or out: the address goes to the system's handler.
@@ -87,23 +88,23 @@ void CWHHtmlContainerWindow::OnLoadFinished(bool ok) {
         if (callback_) callback_->OnNavigateError(controlId_);
         return;
     }
-    if (!browser_->isVisible()) {
+    if (!pageShown_) {
+        pageShown_ = true;
         browser_->setGeometry(rect());
-        browser_->show();
         update();
     }
     if (address == pageAddress_ && callback_) callback_->OnNavigateComplete(controlId_);
 }
 
 void CWHHtmlContainerWindow::paintEvent(QPaintEvent*) {
-    if (browser_ && browser_->isVisible()) return;
+    if (pageShown_) return;
     QPainter p(this);
     p.fillRect(rect(), background_);
 }
 
 void CWHHtmlContainerWindow::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    if (browser_) browser_->setGeometry(rect());
+    if (browser_ && pageShown_) browser_->setGeometry(rect());
 }
 
 void CWHHtmlContainerWindow2::SetUpPage(QWebEnginePage* page) {

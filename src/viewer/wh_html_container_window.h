@@ -41,8 +41,9 @@ public:
     const std::wstring& PageAddress() const { return pageAddress_; }
     const std::wstring& ErrorPageAddress() const { return errorPage_; }
     int ControlId() const { return controlId_; }
-    // The web view (hidden until the first page has arrived).
+    // The web view, and whether it shows (from the first finished navigation on).
     QWebEngineView* Browser() const { return browser_; }
+    bool PageShown() const { return pageShown_; }
 
 protected:
     // The bridge variant installs its script here, before anything loads.
@@ -62,6 +63,7 @@ private:
     std::wstring startPage_;
     QColor background_ = Qt::white;
     int controlId_ = 0;
+    bool pageShown_ = false;
     QTimer pageTimer_;
     QTimer errorTimer_;
 };

@@ -89,8 +89,11 @@ bool Desktop::Start() {
     logDir_ = dirTemplate;
     const std::string xvfbLog = logDir_ + "/xvfb.log";
     // -displayfd: the server takes the first free display and writes its number when ready.
+    // Programs whose windows are larger than the default screen ask for a larger one.
+    const char* size = std::getenv("PATCHDESK_DESKTOP_SIZE");
+    const std::string screen = std::string(size && *size ? size : "1280x800") + "x24";
     xvfb_ = std::make_unique<Child>(std::vector<std::string>{FindTool("Xvfb"), "-displayfd", "1", "-screen", "0",
-                                                             "1280x800x24", "-nolisten", "tcp"},
+                                                             screen, "-nolisten", "tcp"},
                                     xvfbLog);
     const bool ready = WaitUntil(
         [&] {

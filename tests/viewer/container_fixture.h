@@ -65,7 +65,7 @@ protected:
         for (const auto& p : server_->RequestedPaths()) n += p == path;
         return n;
     }
-    bool BrowserShown() const { return container_->Browser()->isVisible(); }
+    bool BrowserShown() const { return container_->PageShown(); }
     QWebEnginePage* Page() const { return container_->Browser()->page(); }
     // Navigates and waits until the browser shows the page.
     void Load(const std::string& path) {
