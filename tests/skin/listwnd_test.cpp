@@ -179,3 +179,44 @@ TEST_F(ListWndTest, PaintsOnlyTheDirtyRowsAtTheirScrolledPlaces) {
 }
 
 }  // namespace
+
+namespace {
+
+class ChainEnd : public IBkControlCreator {
+public:
+    std::unique_ptr<CBkWindow> Create(std::string_view name) override {
+        asked.emplace_back(name);
+        return nullptr;
+    }
+    std::vector<std::string> asked;
+};
+
+}  // namespace
+
+TEST_F(SkinTest, ControlCreatorMakesEveryFurtherKindAndChainsTheRest) {
+    ChainEnd next;
+    CBkControlCreator creator(&next);
+    for (const char* kind : {"listwnd", "listitem", "rundrect", "rundrectpath", "expendimg", "realwndex", "shadowtext",
+                             "richtextex", "hrex", "listscrollbar", "dlgbtnEx2", "richtext2"}) {
+        auto element = creator.Create(kind);
+        ASSERT_NE(element, nullptr) << kind;
+        EXPECT_STREQ(element->ElementName(), kind);
+    }
+    EXPECT_TRUE(next.asked.empty());
+    EXPECT_EQ(creator.Create("nosuchkind"), nullptr);
+    EXPECT_EQ(next.asked, std::vector<std::string>{"nosuchkind"});
+}
+
+TEST_F(SkinTest, RoundRectFillsInsideItsCornersAtTheStyleAlpha) {
+    auto doc = ParseXmlDocument(
+        R"(<dlg pos="0,0,-0,-0"><rundrect pos="0,0,40,40" rndwidht="10" rndheight="10" crbg="FF0000"/></dlg>)");
+    CBkControlCreator creator;
+    CBkDialog root;
+    root.SetControlCreator(&creator);
+    root.LoadFromXml(doc->RootElement());
+    root.SendPlace({0, 0, 60, 60});
+    const QImage image = Render(root, 60, 60);
+    EXPECT_TRUE(Near(image.pixel(20, 20), QColor(255, 0, 0))) << Hex(image.pixel(20, 20));
+    EXPECT_TRUE(Near(image.pixel(0, 0), Qt::white)) << Hex(image.pixel(0, 0));
+    EXPECT_TRUE(Near(image.pixel(50, 50), Qt::white)) << Hex(image.pixel(50, 50));
+}
