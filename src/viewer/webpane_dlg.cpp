@@ -9,11 +9,9 @@ void WebpaneDlg::Init(QWidget* parent, int controlId, const std::wstring& addres
     WriteBrowserEmulation();
     address_ = address;
     fallback_ = fallback;
-    browser_ = new CWebBrowserExternal;
-    if (!browser_->Create(parent, controlId, false, Qt::white)) {
-        delete browser_;
-        browser_ = nullptr;
-    }
+    auto* browser = new CWebBrowserExternal;
+    if (browser->Create(parent, controlId, false, Qt::white)) browser_ = browser;
+    else delete browser;
 }
 
 void WebpaneDlg::Show() {

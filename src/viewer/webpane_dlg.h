@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include <QPointer>
+
 #include "viewer/wh_html_container_window.h"
 
 class QWidget;
@@ -18,7 +20,7 @@ public:
     // Logs the address; the first call starts the navigation to it.
     void Show();
 
-    CWebBrowserExternal* Browser() const { return browser_; }
+    CWebBrowserExternal* Browser() const { return browser_.data(); }
 
     void OnNavigateComplete(int) override {}
     void OnNavigateError(int) override {}
@@ -26,7 +28,7 @@ public:
 private:
     std::wstring address_;
     std::wstring fallback_ = L"about:blank";
-    CWebBrowserExternal* browser_ = nullptr;  // owned by its parent window
+    QPointer<CWebBrowserExternal> browser_;  // owned by its parent window
     int shown_ = 0;
 };
 
