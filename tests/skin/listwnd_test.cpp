@@ -197,7 +197,7 @@ TEST_F(SkinTest, ControlCreatorMakesEveryFurtherKindAndChainsTheRest) {
     ChainEnd next;
     CBkControlCreator creator(&next);
     for (const char* kind : {"listwnd", "listitem", "rundrect", "rundrectpath", "expendimg", "realwndex", "shadowtext",
-                             "richtextex", "hrex", "listscrollbar", "dlgbtnEx2", "richtext2"}) {
+                             "richtextex", "imgex2", "hrex", "listscrollbar", "dlgbtnEx2", "richtext2"}) {
         auto element = creator.Create(kind);
         ASSERT_NE(element, nullptr) << kind;
         EXPECT_STREQ(element->ElementName(), kind);

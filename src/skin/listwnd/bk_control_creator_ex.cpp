@@ -26,6 +26,7 @@ std::unique_ptr<CBkWindow> CBkControlCreator::Create(std::string_view name) {
     if (name == "realwndex") return std::make_unique<CBkRealWndEx>();
     if (name == "shadowtext") return std::make_unique<CBKShadowText>();
     if (name == "richtextex") return std::make_unique<CBkRichTextEx>();
+    if (name == "imgex2") return std::make_unique<CBkImageEx2>();
     if (name == "hrex") return std::make_unique<CBkLineEx>();
     if (name == "listscrollbar") return std::make_unique<CBkWindowScollBar>();
     if (name == "dlgbtnEx2") {

@@ -3,7 +3,9 @@
 #include <QPainterPath>
 
 #include "skin/element/bk_attr_binder.h"
+#include "skin/controls/bk_control_util.h"
 #include "skin/gfx/dc.h"
+#include "skin/skins/bk_skin_base.h"
 #include "skin/style/bk_style.h"
 #include "skin/style/element_paint.h"
 
@@ -79,6 +81,29 @@ void CBKShadowText::OnPaint(Dc& dc) {
     HFont old = dc.SelectFont(Font() ? Font() : Style().font);
     dc.DrawShadowText(InnerText(), r, Style().textFormat, text == CLR_INVALID ? 0 : text, crShadow_, 1, 1);
     dc.SelectFont(old);
+}
+
+AttrResult CBkImageEx2::SetAttribute(const std::string& n, const std::string& v, bool loading) {
+    static const BkAttrBinder<CBkImageEx2> table = [] {
+        BkAttrBinder<CBkImageEx2> t;
+        t.Int("stretch", &CBkImageEx2::stretch_).Int("topdraw", &CBkImageEx2::topDraw_);
+        return t;
+    }();
+    return ChainAttribute<CBkImageEx>(*this, table, n, v, loading);
+}
+
+void CBkImageEx2::OnPaint(Dc& dc) {
+    CBkSkinBase* skin = FindSkin(skin_);
+    if (!skin) return;
+    Rect src = SubImageRect(skin->GetSize());
+    src.top = std::min(src.bottom, src.top + std::max(0, topDraw_));
+    const Rect& r = GetRect();
+    if (stretch_) {
+        skin->DrawPartStretched(dc, r, src);
+        return;
+    }
+    const int w = std::min(src.Width(), r.Width()), h = std::min(src.Height(), r.Height());
+    if (w > 0 && h > 0) skin->DrawPartOnGraphics(dc, Rect::FromXywh(r.left, r.top, w, h), Rect::FromXywh(src.left, src.top, w, h));
 }
 
 void CBkLineEx::OnPaint(Dc& dc) {

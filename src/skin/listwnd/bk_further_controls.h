@@ -4,6 +4,7 @@
 #include <QPainterPath>
 
 #include "skin/controls/bk_dialog_button.h"
+#include "skin/controls/bk_image_ex.h"
 #include "skin/controls/bk_line.h"
 #include "skin/controls/bk_real_wnd.h"
 #include "skin/richtext/bk_rich_text.h"
@@ -68,6 +69,21 @@ public:
 
 protected:
     void OnPaint(Dc& dc) override;
+};
+
+// "imgex2": the "imgex" sub-image from "topdraw" pixels below the picture's top; scaled to
+// the element with "stretch", else cut with the element to the smaller size.
+class CBkImageEx2 : public CBkImageEx {
+public:
+    const char* ElementName() const override { return "imgex2"; }
+    AttrResult SetAttribute(const std::string& name, const std::string& value, bool loading) override;
+
+protected:
+    void OnPaint(Dc& dc) override;
+
+private:
+    int stretch_ = 0;
+    int topDraw_ = 0;
 };
 
 class CBkDlgBtnEx2 : public CBkDialogButton {
