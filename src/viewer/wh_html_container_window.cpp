@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QWebEngineHttpRequest>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -53,7 +54,14 @@ void CWHHtmlContainerWindow::MakeBrowser() {
     // top-level window be created again (with another surface) when it first shows.
     browser_->setGeometry(0, 0, 0, 0);
 
-    QObject::connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) { OnLoadFinished(ok); });
+    // The loading record names the address that finished or failed, also when a failure
+    // leaves the page at its previous address.
+    QObject::connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus ||
+            info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
+            OnLoadFinished(info.status() == QWebEngineLoadingInfo::LoadSucceededStatus,
+                           info.url().toString().toStdWString());
+    });
     // No second window, inside the program or out: the address goes to the system's handler.
     QObject::connect(page, &QWebEnginePage::newWindowRequested, this, [](QWebEngineNewWindowRequest& request) {
         skin::CBkDialogView::OpenLink(request.requestedUrl().toString().toStdWString());
@@ -79,13 +87,11 @@ void CWHHtmlContainerWindow::Open(const std::wstring& address) {
     browser_->page()->load(request);
 }
 
-void CWHHtmlContainerWindow::OnLoadFinished(bool ok) {
-    const std::wstring address = browser_->page()->url().toString().toStdWString();
+void CWHHtmlContainerWindow::OnLoadFinished(bool ok, const std::wstring& address) {
+    const bool isPage = address == pageAddress_;
     if (!ok) {
-        // A failure reports the address that failed as the page's address.
-        const bool isPage = address == pageAddress_ || browser_->page()->requestedUrl().toString().toStdWString() == pageAddress_;
         if (!errorPage_.empty() && isPage) errorTimer_.start();
-        if (callback_) callback_->OnNavigateError(controlId_);
+        if (isPage && callback_) callback_->OnNavigateError(controlId_);
         return;
     }
     if (!pageShown_) {
@@ -93,7 +99,7 @@ void CWHHtmlContainerWindow::OnLoadFinished(bool ok) {
         browser_->setGeometry(rect());
         update();
     }
-    if (address == pageAddress_ && callback_) callback_->OnNavigateComplete(controlId_);
+    if (isPage && callback_) callback_->OnNavigateComplete(controlId_);
 }
 
 void CWHHtmlContainerWindow::paintEvent(QPaintEvent*) {

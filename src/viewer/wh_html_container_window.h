@@ -54,7 +54,7 @@ protected:
 private:
     void MakeBrowser();
     void Open(const std::wstring& address);
-    void OnLoadFinished(bool ok);
+    void OnLoadFinished(bool ok, const std::wstring& address);
 
     IWHHtmlContainerWindowCallback* callback_ = nullptr;
     QWebEngineView* browser_ = nullptr;
