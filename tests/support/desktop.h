@@ -86,6 +86,7 @@ private:
     std::unique_ptr<Child> wm_;
     std::string display_;
     std::string logDir_;
+    std::string startError_;
 };
 
 // Compares a screenshot with the reviewed reference picture `referencePath`: at most

@@ -68,8 +68,11 @@ TEST_F(ContainerTest, FailureAfterAPageKeepsTheEngineErrorPageAway) {
     const std::wstring unreachable = L"http://127.0.0.1:" + std::to_wstring(closedPort) + L"/gone";
     container_->Navigate(unreachable.c_str());
     ASSERT_TRUE(WaitFor([&] { return !failed_.empty(); }));
+    EXPECT_EQ(failed_, std::vector<int>{kId});
     const QString text = RunJs(Page(), "document.body ? document.body.innerText : ''").toString();
     EXPECT_FALSE(text.contains("ERR_")) << text.toStdString();
+    // The area keeps the page it showed.
+    EXPECT_EQ(text, "shown");
 }
 
 TEST_F(ContainerTest, NewWindowRequestsGoToTheSystemHandlerAndThePageStays) {
