@@ -10,6 +10,7 @@
 
 #include "platform/files.h"
 #include "platform/folder.h"
+#include "platform/text.h"
 
 LogWriter& LogWriter::Instance() {
     static LogWriter writer;
@@ -24,10 +25,11 @@ std::string LogWriter::EnabledSwitchName(int pid) {
     return "BFD88F2D-0990-4de4-AD0F-764F5894389A-" + std::to_string(pid);
 }
 
-bool LogWriter::Start(const std::wstring& path) {
+bool LogWriter::Start(const std::wstring& path, const LogFormat& format) {
     path_ = path;
+    format_ = format;
     // Rotation happens here only, once per run.
-    if (auto size = platform::RegularFileSize(path); size && *size >= kRotateSize) {
+    if (auto size = platform::RegularFileSize(path); size && *size >= format.rotateSize) {
         const std::wstring backup = path + L"0";
         platform::DeleteFile(backup);
         std::rename(platform::PathToNative(path).c_str(), platform::PathToNative(backup).c_str());
@@ -64,15 +66,27 @@ void LogWriter::Write(const char* tag, int line, const char* format, ...) {
     }
     va_end(args);
 
+    char tagPart[300];
+    std::snprintf(tagPart, sizeof tagPart, "[%s,%d]", tag, line);
+    Enqueue(tagPart, std::move(message));
+}
+
+void LogWriter::WriteMessage(const std::wstring& message) {
+    if (!running_ || !enabled_ || !enabled_->IsSet()) return;
+    std::wstring_view text = message;
+    if (format_.maxMessageChars && text.size() > format_.maxMessageChars) text = text.substr(0, format_.maxMessageChars);
+    Enqueue("", platform::WideToAnsi(text));
+}
+
+void LogWriter::Enqueue(const std::string& tagPart, std::string message) {
     timeval tv;
     gettimeofday(&tv, nullptr);
     tm local;
     localtime_r(&tv.tv_sec, &local);
-    char prefix[500];
-    std::snprintf(prefix, sizeof prefix, "%d-%d-%d %02d:%02d:%02d %03d  [%s,%d]", local.tm_year + 1900,
-                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                  static_cast<int>(tv.tv_usec / 1000), tag, line);
-    std::string text = prefix + message;
+    char prefix[64];
+    std::snprintf(prefix, sizeof prefix, "%d-%d-%d %02d:%02d:%02d %03d  ", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(tv.tv_usec / 1000));
+    std::string text = prefix + tagPart + message;
 
     {
         std::lock_guard<std::mutex> guard(lock_);

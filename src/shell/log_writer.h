@@ -14,6 +14,18 @@
 
 #include "platform/named_flag.h"
 
+// How lines look and when the file rotates. Patchdesk's log prefixes every line with the
+// caller's tag and line number; Webpane's has the time only (callers put their tag into the
+// message), cuts messages to 499 characters and rotates at 512 KiB.
+struct LogFormat {
+    bool tagged = true;
+    uint64_t rotateSize = 1048576;
+    size_t maxMessageChars = 0;  // 0: no cut
+
+    static LogFormat Patchdesk() { return {}; }
+    static LogFormat Webpane() { return {false, 524288, 499}; }
+};
+
 class LogWriter {
 public:
     static LogWriter& Instance();
@@ -23,10 +35,13 @@ public:
     LogWriter(const LogWriter&) = delete;
     LogWriter& operator=(const LogWriter&) = delete;
 
-    // Rotates a log of 1 MiB or more to path + "0", then starts the writer thread.
-    bool Start(const std::wstring& path);
+    // Rotates a log of the format's rotation size or more to path + "0", then starts the
+    // writer thread.
+    bool Start(const std::wstring& path, const LogFormat& format = LogFormat::Patchdesk());
     // Tag is the caller's "Class::Method", line a fixed number or __LINE__.
     void Write(const char* tag, int line, const char* format, ...) __attribute__((format(printf, 4, 5)));
+    // An untagged line (Webpane's format): the message is cut to the format's length.
+    void WriteMessage(const std::wstring& message);
     // Writes every line queued so far, then ends the writer thread.
     bool Stop();
 
@@ -35,8 +50,10 @@ public:
 
 private:
     void Run();
+    void Enqueue(const std::string& tagPart, std::string message);
 
     std::wstring path_;
+    LogFormat format_;
     std::optional<platform::NamedFlag> enabled_;
     std::mutex lock_;
     std::condition_variable dataEvent_;

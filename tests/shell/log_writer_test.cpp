@@ -140,3 +140,26 @@ TEST(LogWriter, AnUnwritableFileDropsTheLinesQuietly) {
     log.Write("T::T", 1, "lost");
     EXPECT_TRUE(log.Stop());
 }
+
+TEST(LogWriter, WebpaneFormatHasNoTagCutsAt499AndRotatesAtHalfAMebibyte) {
+    for (const auto& [size, rotated] : {std::pair{size_t{524288}, true}, std::pair{size_t{524287}, false}}) {
+        TempDir tmp;
+        const std::string old(size, 'o');
+        WriteFile(tmp / "Webpane.log", old);
+        LogWriter log;
+        ASSERT_TRUE(log.Start(tmp.wpath() + L"Webpane.log", LogFormat::Webpane()));
+        log.WriteMessage(L"[WebpaneDlg::Show]Url: 页面");
+        log.WriteMessage(std::wstring(600, L'x'));
+        log.Stop();
+        EXPECT_EQ(ReadFile(tmp / "Webpane.log0") == old, rotated) << size;
+        const std::string text = ReadFile(tmp / "Webpane.log");
+        auto lines = Lines(rotated ? text : text.substr(size));
+        ASSERT_EQ(lines.size(), 2u);
+        std::regex format(R"(^\d{4}-[1-9]\d?-[1-9]\d? \d\d:\d\d:\d\d \d{3}  (.*)$)");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(lines[0], m, format)) << lines[0];
+        EXPECT_EQ(m[1].str(), "[WebpaneDlg::Show]Url: " + platform::WideToAnsi(L"页面"));
+        ASSERT_TRUE(std::regex_match(lines[1], m, format));
+        EXPECT_EQ(m[1].str(), std::string(499, 'x'));
+    }
+}

@@ -74,23 +74,34 @@ Desktop* Desktop::Shared() {
     static bool tried = false;
     if (!tried) {
         tried = true;
-        std::unique_ptr<Desktop> d(new Desktop());
-        if (d->Start()) desktop = std::move(d);
+        if (!RequireTools({"Xvfb", "openbox", "xcompmgr", "xdotool", "xprop", "import", "compare", "identify",
+                           "convert"}))
+            return nullptr;
+        // Desktops that other test programs start at the same moment can make the window
+        // manager miss its display: a second desktop is tried before giving up.
+        std::string error;
+        for (int attempt = 0; attempt < 2 && !desktop; ++attempt) {
+            std::unique_ptr<Desktop> d(new Desktop());
+            if (d->Start()) desktop = std::move(d);
+            else error = d->startError_;
+        }
+        if (!desktop) ADD_FAILURE() << error;
     }
     if (!desktop) ADD_FAILURE() << "no desktop: Xvfb or openbox did not start";
     return desktop.get();
 }
 
 bool Desktop::Start() {
-    if (!RequireTools({"Xvfb", "openbox", "xcompmgr", "xdotool", "xprop", "import", "compare", "identify", "convert"}))
-        return false;
     char dirTemplate[] = "/tmp/desktop-XXXXXX";
     if (!mkdtemp(dirTemplate)) return false;
     logDir_ = dirTemplate;
     const std::string xvfbLog = logDir_ + "/xvfb.log";
     // -displayfd: the server takes the first free display and writes its number when ready.
+    // Programs whose windows are larger than the default screen ask for a larger one.
+    const char* size = std::getenv("PATCHDESK_DESKTOP_SIZE");
+    const std::string screen = std::string(size && *size ? size : "1280x800") + "x24";
     xvfb_ = std::make_unique<Child>(std::vector<std::string>{FindTool("Xvfb"), "-displayfd", "1", "-screen", "0",
-                                                             "1280x800x24", "-nolisten", "tcp"},
+                                                             screen, "-nolisten", "tcp"},
                                     xvfbLog);
     const bool ready = WaitUntil(
         [&] {
@@ -103,7 +114,7 @@ bool Desktop::Start() {
         },
         std::chrono::seconds(20));
     if (!ready) {
-        ADD_FAILURE() << "Xvfb did not start:\n" << ReadFile(xvfbLog);
+        startError_ = "Xvfb did not start:\n" + ReadFile(xvfbLog);
         return false;
     }
     wm_ = std::make_unique<Child>(std::vector<std::string>{FindTool("openbox"), "--sm-disable"},
@@ -117,7 +128,7 @@ bool Desktop::Start() {
                    r.output.find("_NET_CLIENT_LIST(WINDOW)") != std::string::npos;
         },
         std::chrono::seconds(20));
-    if (!managed) ADD_FAILURE() << "openbox did not start:\n" << ReadFile(logDir_ + "/openbox.log");
+    if (!managed) startError_ = "openbox did not start:\n" + ReadFile(logDir_ + "/openbox.log");
     return managed;
 }
 

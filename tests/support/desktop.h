@@ -3,7 +3,8 @@
 // display, and the tools a user's hands would be — xdotool for the mouse and keyboard,
 // ImageMagick's import for screenshots and compare for checking them against reviewed
 // reference pictures. One desktop per test program: Desktop::Shared() starts it on first
-// use and it is stopped when the program ends. A missing tool fails the test.
+// use and it is stopped when the program ends. A missing tool fails the test. The screen is
+// 1280x800 unless PATCHDESK_DESKTOP_SIZE names another size ("1600x1000").
 #include <sys/types.h>
 
 #include <chrono>
@@ -85,6 +86,7 @@ private:
     std::unique_ptr<Child> wm_;
     std::string display_;
     std::string logDir_;
+    std::string startError_;
 };
 
 // Compares a screenshot with the reviewed reference picture `referencePath`: at most

@@ -1,0 +1,51 @@
+// Webpane: shows the page named in Webpane.ini beside the program in its skinned window
+// until the user closes it. The exit code is 0 in every case.
+#include <QApplication>
+
+#include "platform/debug.h"
+#include "platform/files.h"
+#include "platform/ini.h"
+#include "shell/crash_hooks.h"
+#include "shell/log_writer.h"
+#include "skin/resource/bk_resource_loader.h"
+#include "skin/resource/oem_folder.h"
+#include "skin/resource/skin_reload.h"
+#include "skin/style/bk_font_pool.h"
+#include "viewer/html_bridge_scheme.h"
+#include "viewer/v_main_dlg.h"
+
+namespace {
+
+void ChooseResourcesAndFont(const std::wstring& moduleDir) {
+    if (auto folder = skin::ChooseOemFolder(moduleDir, L"Webpane"))
+        skin::BkResourceLoader::Instance().SetFirstFolder(*folder);
+    auto& fonts = skin::BkFontPool::Instance();
+    if (fonts.FaceName() == L"微软雅黑" || fonts.FaceName() == L"Microsoft YaHei") return;
+    const std::wstring face = platform::GetProfileString(L"oem", L"font", L"", 32, moduleDir + L"oem.ini");
+    if (!face.empty()) fonts.SetDefaultFont(face, -12);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    platform::OutputDebugLine(L"_tWinMain Start.");
+    // The bridge's scheme must be known before the application exists.
+    viewer::RegisterBridgeScheme();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    const std::wstring moduleDir = platform::ModuleDir();
+
+    InstallDumpMonitorHook();
+    ChooseResourcesAndFont(moduleDir);
+    skin::ReloadSkin();
+    skin::LoadStringTable();
+    // Without the "log" folder nothing is logged.
+    LogWriter::Instance().Start(moduleDir + L"log/Webpane.log", LogFormat::Webpane());
+    {
+        viewer::VMainDlg dialog;
+        dialog.RunModal();
+    }
+    LogWriter::Instance().Stop();
+    platform::OutputDebugLine(L"_tWinMain End.");
+    return 0;
+}

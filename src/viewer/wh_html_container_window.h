@@ -1,0 +1,76 @@
+#pragma once
+// CWHHtmlContainerWindow: a child window that hosts a web view. Navigations start 500 ms
+// after they are asked for (a later request within that time replaces the address), the
+// view stays hidden — the area painted in the background color — until its first finished
+// navigation, failures never show the engine's own error page, and new-window requests go
+// to the system's handler instead of opening a window. CWHHtmlContainerWindow2 adds the
+// script bridge: window.external in every page it loads.
+#include <QColor>
+#include <QTimer>
+#include <QWidget>
+#include <string>
+
+class QWebEngineView;
+class QWebEnginePage;
+
+namespace viewer {
+
+// What the owner hears about the page address: both receive the container's control id.
+class IWHHtmlContainerWindowCallback {
+public:
+    virtual ~IWHHtmlContainerWindowCallback() = default;
+    virtual void OnNavigateComplete(int controlId) = 0;
+    virtual void OnNavigateError(int controlId) = 0;
+};
+
+class CWHHtmlContainerWindow : public QWidget {
+public:
+    static constexpr int kNavigateDelayMs = 500;
+
+    CWHHtmlContainerWindow();
+    ~CWHHtmlContainerWindow() override;
+
+    // Makes the window a child of `parent` with the control id; answers it, or null.
+    QWidget* Create(QWidget* parent, int controlId, bool visible, QColor background = Qt::white);
+    // Opens the start page at once when one is set, stores the addresses given (null keeps
+    // the stored one) and arms the delayed navigation to the page address.
+    void Navigate(const wchar_t* pageAddress, const wchar_t* errorPageAddress = nullptr);
+
+    void SetCallback(IWHHtmlContainerWindowCallback* callback) { callback_ = callback; }
+    void SetStartPage(const std::wstring& address) { startPage_ = address; }
+    const std::wstring& PageAddress() const { return pageAddress_; }
+    const std::wstring& ErrorPageAddress() const { return errorPage_; }
+    int ControlId() const { return controlId_; }
+    // The web view, and whether it shows (from the first finished navigation on).
+    QWebEngineView* Browser() const { return browser_; }
+    bool PageShown() const { return pageShown_; }
+
+protected:
+    // The bridge variant installs its script here, before anything loads.
+    virtual void SetUpPage(QWebEnginePage*) {}
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void MakeBrowser();
+    void Open(const std::wstring& address);
+    void OnLoadFinished(bool ok, const std::wstring& address);
+
+    IWHHtmlContainerWindowCallback* callback_ = nullptr;
+    QWebEngineView* browser_ = nullptr;
+    std::wstring pageAddress_;
+    std::wstring errorPage_;
+    std::wstring startPage_;
+    QColor background_ = Qt::white;
+    int controlId_ = 0;
+    bool pageShown_ = false;
+    QTimer pageTimer_;
+    QTimer errorTimer_;
+};
+
+class CWHHtmlContainerWindow2 : public CWHHtmlContainerWindow {
+protected:
+    void SetUpPage(QWebEnginePage* page) override;
+};
+
+}  // namespace viewer

@@ -1,0 +1,151 @@
+// Webpane as a user meets it: the program copied into a folder with its Webpane.ini, the
+// page served from 127.0.0.1, the window driven at the layout's coordinates.
+#include <sys/stat.h>
+
+#include <atomic>
+#include <regex>
+
+#include <gtest/gtest.h>
+
+#include "e2e_fixture.h"
+#include "support/servers/http_server.h"
+
+using namespace testsupport;
+
+namespace {
+
+// Layout 101: the title strip's buttons (24-pixel images at -90,15 and -50,15).
+constexpr int kWidth = 1300;
+constexpr int kMinimizeX = kWidth - 90 + 12, kCloseX = kWidth - 50 + 12, kButtonY = 15 + 12;
+constexpr char kEmulationKey[] =
+    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_BROWSER_EMULATION]";
+
+// The page paints, then tells the server: the request for /painted means it is on screen.
+constexpr char kPage[] = R"(<!doctype html><html><head><meta charset="utf-8"><title>page</title></head>
+<body style="margin:0;background:#f4f7fb;font:20px sans-serif">
+<div style="margin:40px;padding:30px;background:#2f6fd0;color:#fff;width:600px">本地页面 Local page</div>
+<script>requestAnimationFrame(function () { setTimeout(function () { fetch('/painted'); }, 200); });</script>
+</body></html>)";
+
+class WebpaneDesktop : public e2etest::DesktopTest {
+protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        server_.routes().Get("/page", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(kPage, "text/html; charset=utf-8");
+        });
+        server_.routes().Get("/painted", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("", "text/plain");
+        });
+        server_.routes().Get(R"(/long/(a*))", [this](const httplib::Request& req, httplib::Response& res) {
+            longPath_ = static_cast<int>(req.matches[1].length());
+            res.set_content("<html><body>long</body></html>", "text/html");
+        });
+        ASSERT_TRUE(server_.Start()) << server_.error();
+        // The program finds Webpane.ini and log/ beside itself.
+        program_path_ = dir_ / "webpane";
+        ASSERT_EQ(RunProgram({"/bin/cp", e2etest::Program("webpane"), program_path_}), 0);
+        mkdir((dir_ / "log").c_str(), 0755);
+    }
+
+    void WriteRequest(const std::string& ini) { WriteFile(dir_ / "Webpane.ini", ini); }
+    void WriteRegistry(const std::string& text) { WriteFile(dir_ / "registry.reg", text); }
+    std::string Log() const { return ReadFile(dir_ / "log/Webpane.log"); }
+
+    void Start() {
+        Launch({program_path_}, {"PATCHDESK_REGISTRY=" + (dir_ / "registry.reg"), "QTWEBENGINE_DISABLE_SANDBOX=1"});
+        window_ = WaitWindow("岚柯安全终端");
+    }
+    int Requests(const std::string& path) const {
+        int n = 0;
+        for (const auto& p : server_.RequestedPaths()) n += p == path;
+        return n;
+    }
+    bool Minimized() const {
+        return RunTool({"xprop", "-id", std::to_string(window_), "WM_STATE"}, desktop_->Env()).output.find("Iconic") !=
+               std::string::npos;
+    }
+    // The window's picture cut from the screen: grabbing the window itself stalls the
+    // X server with the web view's GL child windows.
+    void ExpectLooksLike(const std::string& reference) {
+        auto g = desktop_->GetGeometry(window_);
+        ASSERT_TRUE(g);
+        const std::string shots = e2etest::BinaryDir() + "/tests/e2e-shots/";
+        RunProgram({"/bin/mkdir", "-p", shots});
+        const std::string shot = shots + "webpane-" + reference;
+        const std::string crop = std::to_string(g->width) + "x" + std::to_string(g->height) + "+" +
+                                 std::to_string(g->x) + "+" + std::to_string(g->y);
+        ASSERT_EQ(RunTool({"import", "-window", "root", "-crop", crop, "+repage", "png:" + shot}, desktop_->Env()).status,
+                  0);
+        EXPECT_TRUE(MatchesReference(shot, e2etest::SourceDir() + "/tests/e2e/reference/" + reference));
+    }
+    void ExpectExitZero() {
+        EXPECT_EQ(program_->Wait(std::chrono::seconds(15)), 0) << ReadFile(output_);
+    }
+
+    testservers::TestHttpServer server_;
+    std::string program_path_;
+    Desktop::WindowId window_ = 0;
+    std::atomic<int> longPath_{-1};
+};
+
+TEST_F(WebpaneDesktop, ShowsTheRequestedPageKeepsItOverMinimiseAndEndsByTheCloseButton) {
+    WriteRequest("[URLInfo]\r\nClientRequest=" + server_.Url("/page") + "\r\n");
+    WriteRegistry(std::string(kEmulationKey) + "\r\n\"other.exe\"=dword:00001f40\r\n");
+    Start();
+    ASSERT_NE(window_, 0u);
+    ASSERT_TRUE(WaitUntil([&] { return Requests("/painted") == 1; }, std::chrono::seconds(30))) << ReadFile(output_);
+    EXPECT_EQ(Requests("/page"), 1);
+    EXPECT_TRUE(std::regex_search(Log(), std::regex(R"(^\d+-\d+-\d+ \d\d:\d\d:\d\d \d{3}  \[WebpaneDlg::Show\]Url: )" +
+                                                    std::regex_replace(server_.Url("/page"), std::regex(R"([.:/])"),
+                                                                       R"(\$&)") +
+                                                    "\r\n")))
+        << Log();
+    EXPECT_NE(ReadFile(dir_ / "registry.reg").find("\"webpane\"=dword:0000270f"), std::string::npos)
+        << ReadFile(dir_ / "registry.reg");
+    ExpectLooksLike("webpane_page.png");
+
+    ASSERT_TRUE(desktop_->Click(window_, kMinimizeX, kButtonY));
+    ASSERT_TRUE(WaitUntil([&] { return Minimized(); })) << "the window did not minimise";
+    ASSERT_TRUE(desktop_->Activate(window_));
+    ASSERT_TRUE(WaitUntil([&] { return !Minimized(); }));
+    ASSERT_TRUE(WaitUntil([&] {
+        return RunTool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(program_->pid())},
+                       desktop_->Env())
+                   .output.find(std::to_string(window_)) != std::string::npos;
+    }));
+    // The page is the same page: not loaded again, and it looks the same.
+    EXPECT_EQ(Requests("/page"), 1);
+    WaitUntil([] { return false; }, std::chrono::milliseconds(300));  // the first frame after mapping
+    ExpectLooksLike("webpane_page.png");
+
+    ASSERT_TRUE(desktop_->Click(window_, kCloseX, kButtonY));
+    ExpectExitZero();
+}
+
+TEST_F(WebpaneDesktop, KeyUnderAnotherSectionShowsBlankAndAltF4Ends) {
+    WriteRequest("[Other]\r\nClientRequest=" + server_.Url("/page") + "\r\n");
+    const std::string registry = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Veltra\\Hubcon]\r\n\"Path\"=\"/opt/hubcon\"\r\n";
+    WriteRegistry(registry);
+    Start();
+    ASSERT_NE(window_, 0u);
+    ASSERT_TRUE(WaitForText(dir_ / "log/Webpane.log", "[WebpaneDlg::Show]Url: about:blank\r\n")) << Log();
+    ASSERT_TRUE(desktop_->Key(window_, "alt+F4"));
+    ExpectExitZero();
+    EXPECT_EQ(Requests("/page"), 0);
+    // Without the emulation key nothing is created.
+    EXPECT_EQ(ReadFile(dir_ / "registry.reg"), registry);
+}
+
+TEST_F(WebpaneDesktop, AddressLongerThan2047CharactersIsCut) {
+    const std::string base = server_.Url("/long/");
+    WriteRequest("[URLInfo]\r\nClientRequest=" + base + std::string(3000, 'a') + "\r\n");
+    Start();
+    ASSERT_NE(window_, 0u);
+    ASSERT_TRUE(WaitUntil([&] { return longPath_ >= 0; }, std::chrono::seconds(30))) << ReadFile(output_);
+    EXPECT_EQ(static_cast<size_t>(longPath_) + base.size(), 2047u);
+    ASSERT_TRUE(desktop_->Key(window_, "alt+F4"));
+    ExpectExitZero();
+}
+
+}  // namespace
