@@ -199,7 +199,11 @@ bool Desktop::WaitGeometry(WindowId window, const std::function<bool(const Geome
 }
 
 bool Desktop::Activate(WindowId window) {
-    return RunTool({"xdotool", "windowactivate", "--sync", std::to_string(window)}, Env()).status == 0;
+    // A window the manager has not taken in yet (just mapped, or busy painting its first
+    // page) refuses activation for a moment: try again until it takes it.
+    return WaitUntil(
+        [&] { return RunTool({"xdotool", "windowactivate", "--sync", std::to_string(window)}, Env()).status == 0; },
+        std::chrono::seconds(5));
 }
 
 bool Desktop::MoveTo(WindowId window, int x, int y) {
