@@ -16,6 +16,7 @@
 #include "shell/startup.h"
 #include "skin/host/bk_post.h"
 #include "skin/resource/bk_resource_loader.h"
+#include "skin/resource/plugin_paths.h"
 #include "skin/resource/skin_reload.h"
 
 namespace {
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     // Before any thread starts, so that only the window's thread takes the close signals.
     mainwnd::BlockCloseSignals();
     QApplication app(argc, argv);
+    skin::UseQtPluginFolderOnly();
     // The window's close ends the program, not the last window closed: message boxes
     // shown before the window would otherwise end it.
     app.setQuitOnLastWindowClosed(false);

@@ -9,6 +9,7 @@
 #include "shell/log_writer.h"
 #include "skin/resource/bk_resource_loader.h"
 #include "skin/resource/oem_folder.h"
+#include "skin/resource/plugin_paths.h"
 #include "skin/resource/skin_reload.h"
 #include "skin/style/bk_font_pool.h"
 #include "viewer/html_bridge_scheme.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     viewer::RegisterBridgeScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    skin::UseQtPluginFolderOnly();
     const std::wstring moduleDir = platform::ModuleDir();
 
     InstallDumpMonitorHook();

@@ -22,6 +22,7 @@
 #include "skin/host/bk_dialog.h"
 #include "skin/host/bk_frame_shape.h"
 #include "skin/resource/bk_resource_loader.h"
+#include "skin/resource/plugin_paths.h"
 #include "skin/resource/skin_reload.h"
 
 namespace {
@@ -114,6 +115,7 @@ int main(int argc, char** argv) {
     // A picture needs no screen.
     if (!options->png.empty() && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
+    skin::UseQtPluginFolderOnly();
 
     if (!options->resources.empty()) {
         std::string dir = options->resources;
