@@ -10,6 +10,8 @@ public:
     AttrResult SetAttribute(const std::string& name, const std::string& value, bool loading) override;
     bool RepaintsOnStateChange() const override { return true; }
     bool IsChecked() const { return (State() & BkStateChecked) != 0; }
+    // The rect, widened to the right where the label runs on past it.
+    Rect PaintRect() const override;
 
 protected:
     CBkBoxButton(int boxSize, int textSpacing, bool radio)
@@ -24,6 +26,8 @@ private:
     static const BkAttrBinder<CBkBoxButton>& Attributes();
     // The theme state: checked 5-8, unchecked 1-4, each normal, hover, pressed, disabled.
     int ThemeState() const;
+    // Where the label is drawn: beside the box, as wide as the label needs.
+    Rect LabelRect() const;
 
     bool radio_;
     // Accepted and kept, as the layouts write them; programs set check states themselves.

@@ -43,6 +43,9 @@ public:
     virtual bool HasChildren() const { return false; }
     // Paints the element when it meets the region (null = everywhere); answers whether it did.
     virtual bool PaintIfDirty(Dc& dc, const QRegion* region);
+    // The area the element draws into: its rect, or more where a kind draws past it (a tick
+    // box's label). Redraws of the element cover all of it.
+    virtual Rect PaintRect() const { return rect_; }
     virtual void PaintBackground(Dc& dc);
     // The element message interface; answers whether the message was handled.
     virtual bool HandleMessage(IBkHost* host, const BkElementMsg& msg, LRESULT& result);
@@ -89,7 +92,7 @@ public:
 
     // Asks the host to repaint `rect` (when the element is shown and the host exists).
     void RequestRepaint(const Rect& rect);
-    void RequestRepaint() { RequestRepaint(rect_); }
+    void RequestRepaint() { RequestRepaint(PaintRect()); }
 
     // Clears the handled flag, calls HandleMessage without a host window, answers the result.
     LRESULT SendElementMessage(const BkElementMsg& msg);

@@ -201,7 +201,7 @@ bool CBkDialogView::SetItemAttribute(int id, const std::string& name, const std:
 }
 
 void CBkDialogView::RedrawElement(CBkWindow* element) {
-    if (element && element->IsShownDeep()) RedrawRect(element->GetRect());
+    if (element && element->IsShownDeep()) RedrawRect(element->PaintRect());
 }
 
 void CBkDialogView::RedrawRect(const Rect& rect) {
