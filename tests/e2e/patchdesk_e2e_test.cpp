@@ -261,6 +261,7 @@ TEST_F(PatchdeskSystems, FilterNarrowsTheListToTheChosenSystem) {
     EXPECT_TRUE(desktop_->WaitGeometry(*dialog, [&](const Desktop::Geometry& g) {
         return g.x == main->x + 100 && g.y == main->y + 111 && g.width == 480 && g.height == 230;
     }));
+    ExpectSettledLooksLike(*dialog, "patchdesk_filter_dialog.png");
     // Win10 only: "all" off, then its one box.
     ASSERT_TRUE(desktop_->Click(*dialog, e2etest::kOsAll.x, e2etest::kOsAll.y));
     ASSERT_TRUE(desktop_->Click(*dialog, e2etest::OsBox(10).x, e2etest::OsBox(10).y));
@@ -290,6 +291,7 @@ TEST_F(PatchdeskWindow, ProxySavedInTheSettingsCarriesTheNextDownload) {
     ASSERT_TRUE(desktop_->Click(window, kSettingsX, kSettingsY));
     auto settings = desktop_->WaitForWindow(program_->pid(), "工具-设置$");
     ASSERT_TRUE(settings);
+    ExpectSettledLooksLike(*settings, "patchdesk_settings_dialog.png");  // no setting.ini yet
     ASSERT_TRUE(desktop_->Click(*settings, e2etest::kCustom.x, e2etest::kCustom.y));  // "Http Proxy(Get)" is chosen
     using e2etest::Pt;
     for (auto [box, text] : {std::pair<Pt, std::string>{e2etest::kServer, "127.0.0.1"},
