@@ -47,6 +47,23 @@ int CBkBoxButton::ThemeState() const {
     return (IsChecked() ? 5 : 1) + phase;
 }
 
+Rect CBkBoxButton::LabelRect() const {
+    const Rect& r = GetRect();
+    Rect text{r.left + boxSize_ + textSpacing_, r.top, r.right, r.bottom};
+    // The label runs on past the element's rect, which only bounds the box's hit area: the
+    // layouts give "全选" a 30-pixel tick box.
+    Rect calc = text;
+    CalcTextRect(InnerText(), MeasuringFont(*this), calc, DT_SINGLELINE | DT_CALCRECT);
+    text.right = std::max(text.right, text.left + calc.Width());
+    return text;
+}
+
+Rect CBkBoxButton::PaintRect() const {
+    Rect r = GetRect();
+    r.right = std::max(r.right, LabelRect().right);
+    return r;
+}
+
 void CBkBoxButton::OnPaint(Dc& dc) {
     const Rect& r = GetRect();
     // The box is square, centred vertically in the strip it owns at the left.
@@ -60,12 +77,7 @@ void CBkBoxButton::OnPaint(Dc& dc) {
         if (IsChecked()) flags |= DFCS_CHECKED;
         dc.DrawFrameControl(box, DFC_BUTTON, flags);
     }
-    Rect text{r.left + boxSize_ + textSpacing_, r.top, r.right, r.bottom};
-    // The label runs on past the element's rect, which only bounds the box's hit area: the
-    // layouts give "全选" a 30-pixel tick box.
-    Rect calc = text;
-    CalcTextRect(InnerText(), MeasuringFont(*this), calc, DT_SINGLELINE | DT_CALCRECT);
-    text.right = std::max(text.right, text.left + calc.Width());
+    Rect text = LabelRect();
     ElementTextOptions options;
     options.rect = &text;
     options.bottomToVCenter = true;

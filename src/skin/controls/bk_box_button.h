@@ -10,6 +10,7 @@ public:
     AttrResult SetAttribute(const std::string& name, const std::string& value, bool loading) override;
     bool RepaintsOnStateChange() const override { return true; }
     bool IsChecked() const { return (State() & BkStateChecked) != 0; }
+    Rect PaintRect() const override;
 
 protected:
     CBkBoxButton(int boxSize, int textSpacing, bool radio)
@@ -24,6 +25,8 @@ private:
     static const BkAttrBinder<CBkBoxButton>& Attributes();
     // The theme state: checked 5-8, unchecked 1-4, each normal, hover, pressed, disabled.
     int ThemeState() const;
+    // Where the label is drawn: right of the box, on past the rect when it is longer.
+    Rect LabelRect() const;
 
     bool radio_;
     // Accepted and kept, as the layouts write them; programs set check states themselves.

@@ -146,7 +146,7 @@ bool CBkWindow::RepaintsOnStateChange() const {
 }
 
 bool CBkWindow::PaintIfDirty(Dc& dc, const QRegion* region) {
-    if (region && !region->intersects(rect_.ToQRect())) return false;
+    if (region && !region->intersects(PaintRect().ToQRect())) return false;
     PaintBackground(dc);
     SendPaint(dc);
     return true;

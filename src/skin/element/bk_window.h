@@ -59,6 +59,9 @@ public:
     IBkHost* Host() const { return host_; }
     int Id() const { return id_; }
     const Rect& GetRect() const { return rect_; }
+    // The area the element draws on: its rect, unless it draws beyond it (a label longer
+    // than its box). Repaints of the element cover all of it.
+    virtual Rect PaintRect() const { return rect_; }
     uint32_t PositionFlags() const { return posFlags_; }
     const BkPos& Pos() const { return pos_; }
     uint32_t State() const { return state_; }
@@ -89,7 +92,7 @@ public:
 
     // Asks the host to repaint `rect` (when the element is shown and the host exists).
     void RequestRepaint(const Rect& rect);
-    void RequestRepaint() { RequestRepaint(rect_); }
+    void RequestRepaint() { RequestRepaint(PaintRect()); }
 
     // Clears the handled flag, calls HandleMessage without a host window, answers the result.
     LRESULT SendElementMessage(const BkElementMsg& msg);
