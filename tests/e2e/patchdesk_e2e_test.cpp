@@ -1,8 +1,9 @@
 // Patchdesk on the desktop: a copy of the program in an installation folder beside a
 // management center (its database on MariaDB asks for three patches), a library published
 // on a local server whose patch addresses point at a second local server, and the mirror
-// on a third. The window synchronizes, lists, ticks, downloads, copies into the store and
-// hands over to a second instance.
+// on a third. The window synchronizes, lists, filters, ticks, downloads (directly or through
+// the proxy of its settings dialog), copies into the store and hands over to a second
+// instance.
 #include <filesystem>
 #include <thread>
 
