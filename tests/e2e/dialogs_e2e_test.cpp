@@ -8,48 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include "dialog_points.h"
 #include "e2e_fixture.h"
 
 using namespace testsupport;
+using namespace e2etest;
 
 namespace {
-
-struct Pt {
-    int x, y;
-};
-
-// Filter dialog (layout 102), centres of the elements.
-constexpr Pt kScopeAll{90, 23};
-constexpr Pt kDateAll{90, 59};
-constexpr Pt kDateFrom{230, 59};
-constexpr Pt kOsAll{90, 91};
-constexpr Pt kOffice{170, 159};
-constexpr Pt kSearch{150, 187};
-constexpr Pt kFilterOk{365, 186};
-constexpr Pt kFilterCancel{441, 186};
-// Box 3421 + n of the fifteen systems.
-Pt OsBox(int n) {
-    const int slot = n + 1;  // "all" takes the first place of the first row
-    const int row = slot / 6, col = slot % 6;
-    return {90 + 66 * col, 91 + 21 * row};
-}
-
-// Settings dialog (layout 105).
-// The tab: a click that changes nothing (a click on the ticked "custom" radio would
-// reload the stored values into the boxes, as the radio's click always does).
-constexpr Pt kTab{55, 58};
-constexpr Pt kAutomatic{150, 57};
-constexpr Pt kCustom{150, 87};
-constexpr Pt kCombo{330, 125};
-constexpr Pt kComboRow1{300, 171};  // the second row of the open list
-constexpr Pt kServer{300, 157};
-constexpr Pt kPort{300, 189};
-constexpr Pt kUser{300, 221};
-constexpr Pt kPassword{300, 253};
-constexpr Pt kSettingsOk{268, 304};
-constexpr Pt kSettingsCancel{340, 304};
-constexpr Pt kApply{412, 304};
-constexpr Pt kClose{448, 11};
 
 class DialogsDesktop : public e2etest::DesktopTest {
 protected:
@@ -90,21 +55,7 @@ protected:
     }
     // A press on empty ground between two presses at one place: they are no double click.
     bool NeutralClick() { return desktop_->Click(win_, neutral_.x, neutral_.y); }
-    bool Type(Pt into, const std::string& text) {
-        return desktop_->Click(win_, into.x, into.y) &&
-               RunTool({"xdotool", "type", "--delay", "2", text}, desktop_->Env()).status == 0;
-    }
-    // Compares the window with its reference once it has been painted: a window just shown
-    // may still be blank, so the picture must have settled (two shots alike, not one color).
-    void ExpectSettledLooksLike(Desktop::WindowId window, const std::string& reference) {
-        const std::string a = dir_ / "settle-a.png", b = dir_ / "settle-b.png";
-        EXPECT_TRUE(WaitUntil([&] {
-            if (!desktop_->Screenshot(window, a) || !desktop_->Screenshot(window, b)) return false;
-            const std::string colors = RunTool({"identify", "-format", "%k", a}).output;
-            return Desktop::DifferingPixels(a, b, 0) == 0 && std::atol(colors.c_str()) > 1;
-        })) << "the window's picture did not settle";
-        ExpectLooksLike(window, reference);
-    }
+    bool Type(Pt into, const std::string& text) { return TypeAt(win_, into.x, into.y, text); }
     // The program's visible windows (the dialog, and the combo box's list while it is open).
     size_t VisibleWindows() {
         const std::string ids = RunTool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(program_->pid()),

@@ -51,12 +51,44 @@ protected:
     }
     // Screenshots the window and compares it with tests/e2e/reference/<reference>.
     void ExpectLooksLike(testsupport::Desktop::WindowId window, const std::string& reference) {
+        const std::string shot = ShotPath(reference);
+        ASSERT_TRUE(desktop_->Screenshot(window, shot));
+        EXPECT_TRUE(testsupport::MatchesReference(shot, SourceDir() + "/tests/e2e/reference/" + reference));
+    }
+    // The same for a part of the window (client coordinates): a small change there, such as
+    // one cell's text, is then no small part of the picture.
+    void ExpectPartLooksLike(testsupport::Desktop::WindowId window, int x, int y, int width, int height,
+                             const std::string& reference, double maxFraction = 0.01) {
+        const std::string shot = ShotPath(reference), whole = dir_ / "whole.png";
+        ASSERT_TRUE(desktop_->Screenshot(window, whole));
+        const std::string crop = std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) +
+                                 "+" + std::to_string(y);
+        ASSERT_EQ(testsupport::RunTool({"convert", whole, "-crop", crop, "+repage", "png:" + shot}).status, 0);
+        EXPECT_TRUE(testsupport::MatchesReference(shot, SourceDir() + "/tests/e2e/reference/" + reference, maxFraction));
+    }
+    // Where a screenshot is kept for review: tests/e2e-shots/<suite>.<test>-<reference>.
+    static std::string ShotPath(const std::string& reference) {
         const std::string shots = BinaryDir() + "/tests/e2e-shots/";
         testsupport::RunProgram({"/bin/mkdir", "-p", shots});
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        const std::string shot = shots + info->test_suite_name() + "." + info->name() + "-" + reference;
-        ASSERT_TRUE(desktop_->Screenshot(window, shot));
-        EXPECT_TRUE(testsupport::MatchesReference(shot, SourceDir() + "/tests/e2e/reference/" + reference));
+        return shots + info->test_suite_name() + "." + info->name() + "-" + reference;
+    }
+
+    // Clicks into a box of the window and types the text there.
+    bool TypeAt(testsupport::Desktop::WindowId window, int x, int y, const std::string& text) {
+        return desktop_->Click(window, x, y) &&
+               testsupport::RunTool({"xdotool", "type", "--delay", "2", text}, desktop_->Env()).status == 0;
+    }
+    // Compares the window with its reference once it has been painted: a window just shown
+    // may still be blank, so the picture must have settled (two shots alike, not one color).
+    void ExpectSettledLooksLike(testsupport::Desktop::WindowId window, const std::string& reference) {
+        const std::string a = dir_ / "settle-a.png", b = dir_ / "settle-b.png";
+        EXPECT_TRUE(testsupport::WaitUntil([&] {
+            if (!desktop_->Screenshot(window, a) || !desktop_->Screenshot(window, b)) return false;
+            const std::string colors = testsupport::RunTool({"identify", "-format", "%k", a}).output;
+            return testsupport::Desktop::DifferingPixels(a, b, 0) == 0 && std::atol(colors.c_str()) > 1;
+        })) << "the window's picture did not settle";
+        ExpectLooksLike(window, reference);
     }
 
     testsupport::Desktop* desktop_ = nullptr;

@@ -1,11 +1,13 @@
 // Patchdesk on the desktop: a copy of the program in an installation folder beside a
 // management center (its database on MariaDB asks for three patches), a library published
 // on a local server whose patch addresses point at a second local server, and the mirror
-// on a third. The window synchronizes, lists, ticks, downloads, copies into the store and
-// hands over to a second instance.
+// on a third. The window synchronizes, lists, filters, ticks, downloads (directly or through
+// the proxy of its settings dialog), copies into the store and hands over to a second
+// instance.
 #include <filesystem>
 #include <thread>
 
+#include "dialog_points.h"
 #include "e2e_fixture.h"
 #include "platform/folder_lock.h"
 #include "platform/text.h"
@@ -14,6 +16,7 @@
 #include "support/process.h"
 #include "support/servers/http_server.h"
 #include "support/servers/programs.h"
+#include "support/servers/proxies.h"
 
 using namespace testsupport;
 namespace fs = std::filesystem;
@@ -21,10 +24,16 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::string Update(int kb, int level, const std::string& date, const std::string& url) {
-    return "<u><KBID>" + std::to_string(kb) + "</KBID><Name>Security update " + std::to_string(kb) + "</Name><Pubdate>" +
-           date + "</Pubdate><WarnLevel>" + std::to_string(level) +
-           "</WarnLevel><Subitems><s><Condition os=\"win7\"/><CN><DownURL>" + url +
+// One patch of the catalogue; the center asks for all of them.
+struct Patch {
+    int kb, level;
+    std::string os = "win7";
+};
+
+std::string Update(const Patch& p, const std::string& date, const std::string& url) {
+    return "<u><KBID>" + std::to_string(p.kb) + "</KBID><Name>Security update " + std::to_string(p.kb) +
+           "</Name><Pubdate>" + date + "</Pubdate><WarnLevel>" + std::to_string(p.level) +
+           "</WarnLevel><Subitems><s><Condition os=\"" + p.os + "\"/><CN><DownURL>" + url +
            "</DownURL><Size>20000</Size></CN></s></Subitems></u>";
 }
 
@@ -32,6 +41,9 @@ std::string Update(int kb, int level, const std::string& date, const std::string
 constexpr int kDownloadX = 550, kDownloadY = 380;     // 3312 / 3314
 constexpr int kTabDownloadedX = 350, kTabY = 51;      // 3114
 constexpr int kBoxX = 24;                             // tick box of a list row
+constexpr int kFilterX = 518, kFilterY = 51;          // 3112
+constexpr int kSelectAllX = 30, kSelectAllY = 380;    // 3310
+constexpr int kSettingsX = 544, kSettingsY = 11;      // 103
 int RowY(int row) { return 80 + row * 32 + 16; }     // list area starts at y 80
 
 class PatchdeskWindow : public e2etest::DesktopTest {
@@ -45,8 +57,8 @@ protected:
 
     void SetUp() override { Prepare({{1, 3}, {2, 0}, {3, 0}}); }
 
-    // The catalogue and the center's requests: (KB number, warning level), newest first.
-    void Prepare(const std::vector<std::pair<int, int>>& updates) {
+    // The catalogue and the center's requests, newest first.
+    void Prepare(const std::vector<Patch>& updates) {
         DesktopTest::SetUp();
         app = dir_ / "app/";
         fs::create_directories(app);
@@ -78,10 +90,10 @@ protected:
         WriteFile(dir_ / "center/db.conf", "[mysql]\nview_pass=\npassword=c3nter\n");
         std::string catalogue = "<lib><Updates>", requests;
         int day = static_cast<int>(updates.size());
-        for (auto [kb, level] : updates) {
-            const std::string url = patches.Url("/w/kb" + std::to_string(kb) + ".msu");
-            catalogue += Update(kb, level, "2020-1-" + std::to_string(day--), url);
-            requests += std::string(requests.empty() ? "" : ",") + "('" + url + "', " + std::to_string(kb) + ")";
+        for (const Patch& p : updates) {
+            const std::string url = patches.Url("/w/kb" + std::to_string(p.kb) + ".msu");
+            catalogue += Update(p, "2020-1-" + std::to_string(day--), url);
+            requests += std::string(requests.empty() ? "" : ",") + "('" + url + "', " + std::to_string(p.kb) + ")";
         }
         catalogue += "</Updates></lib>";
         std::string error;
@@ -95,6 +107,8 @@ protected:
 
     std::vector<std::string> Env() const {
         return {"PATCHDESK_REGISTRY=" + (dir_ / "registry.reg"), "XDG_RUNTIME_DIR=" + dir_.path(),
+                // The key that protects a saved proxy password.
+                "XDG_CONFIG_HOME=" + (dir_ / "config"),
                 "no_proxy=127.0.0.1,localhost", "NO_PROXY=127.0.0.1,localhost"};
     }
 
@@ -230,6 +244,73 @@ TEST_F(PatchdeskSlowDownload, PauseLeavesNoPartialFileAndReturnsTheButton) {
         desktop_->Click(window, kDownloadX, kDownloadY);
         return Count("OnBtnStart-----------------------------") == 2;
     }, 10s));
+}
+
+class PatchdeskSystems : public PatchdeskWindow {
+protected:
+    void SetUp() override { Prepare({{1, 3}, {2, 0, "win10"}, {3, 3, "win10"}, {5, 0}}); }
+};
+
+TEST_F(PatchdeskSystems, FilterNarrowsTheListToTheChosenSystem) {
+    auto window = OpenedWindow();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(desktop_->Click(window, kFilterX, kFilterY));
+    auto dialog = desktop_->WaitForWindow(program_->pid(), "^补丁筛选$");
+    ASSERT_TRUE(dialog);
+    auto main = desktop_->GetGeometry(window);
+    ASSERT_TRUE(main);
+    EXPECT_TRUE(desktop_->WaitGeometry(*dialog, [&](const Desktop::Geometry& g) {
+        return g.x == main->x + 100 && g.y == main->y + 111 && g.width == 480 && g.height == 230;
+    }));
+    ExpectSettledLooksLike(*dialog, "patchdesk_filter_dialog.png");
+    // Win10 only: "all" off, then its one box.
+    ASSERT_TRUE(desktop_->Click(*dialog, e2etest::kOsAll.x, e2etest::kOsAll.y));
+    ASSERT_TRUE(desktop_->Click(*dialog, e2etest::OsBox(10).x, e2etest::OsBox(10).y));
+    ASSERT_TRUE(desktop_->Click(*dialog, e2etest::kFilterOk.x, e2etest::kFilterOk.y));
+    ASSERT_TRUE(desktop_->WaitWindowGone(*dialog));
+
+    // The list holds KB3 (high risk) and KB2 (optional) only; "全选" ticks both, and the
+    // download then fetches exactly those.
+    ASSERT_TRUE(desktop_->Click(window, kSelectAllX, kSelectAllY));
+    desktop_->MoveTo(window, 300, 15);
+    ExpectSettledLooksLike(window, "patchdesk_filtered.png");
+    ExpectPartLooksLike(window, 1, 80, 598, 280, "patchdesk_filtered_rows.png", 0.002);
+    ASSERT_TRUE(desktop_->Click(window, kDownloadX, kDownloadY));
+    ASSERT_TRUE(WaitForText(app + "Patchdesk.log", "End-----------------------------", 30s));
+    std::vector<std::string> fetched;
+    const std::string log = ReadFile(app + "Patchdesk.log");
+    for (size_t at = log.find("Downloading(Out): "); at != std::string::npos; at = log.find("Downloading(Out): ", at + 1))
+        fetched.push_back(log.substr(at + 18, log.find_first_of("\r\n", at) - at - 18));
+    EXPECT_EQ(fetched, (std::vector<std::string>{patches.Url("/w/kb3.msu"), patches.Url("/w/kb2.msu")})) << log;
+}
+
+TEST_F(PatchdeskWindow, ProxySavedInTheSettingsCarriesTheNextDownload) {
+    testservers::TinyProxy proxy;
+    ASSERT_TRUE(proxy.Start("alice", "s3cret")) << proxy.error();
+    auto window = OpenedWindow();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(desktop_->Click(window, kSettingsX, kSettingsY));
+    auto settings = desktop_->WaitForWindow(program_->pid(), "工具-设置$");
+    ASSERT_TRUE(settings);
+    ExpectSettledLooksLike(*settings, "patchdesk_settings_dialog.png");  // no setting.ini yet
+    ASSERT_TRUE(desktop_->Click(*settings, e2etest::kCustom.x, e2etest::kCustom.y));  // "Http Proxy(Get)" is chosen
+    using e2etest::Pt;
+    for (auto [box, text] : {std::pair<Pt, std::string>{e2etest::kServer, "127.0.0.1"},
+                             {e2etest::kPort, std::to_string(proxy.port())},
+                             {e2etest::kUser, "alice"},
+                             {e2etest::kPassword, "s3cret"}})
+        ASSERT_TRUE(TypeAt(*settings, box.x, box.y, text));
+    ASSERT_TRUE(desktop_->Click(*settings, e2etest::kSettingsOk.x, e2etest::kSettingsOk.y));
+    ASSERT_TRUE(desktop_->WaitWindowGone(*settings));
+    EXPECT_NE(ReadFile(app + "setting.ini").find("ProxyType=1"), std::string::npos) << ReadFile(app + "setting.ini");
+
+    // KB1, ticked from the start, through the proxy.
+    ASSERT_TRUE(desktop_->Click(window, kDownloadX, kDownloadY));
+    ASSERT_TRUE(WaitForText(app + "Patchdesk.log", "End-----------------------------", 30s));
+    EXPECT_EQ(ReadFile(app + "KB/kb1.msu"), std::string(20000, '1'));
+    EXPECT_NE(proxy.Log().find("/w/kb1.msu"), std::string::npos) << proxy.Log();
+    desktop_->MoveTo(window, 300, 15);
+    ExpectPartLooksLike(window, 1, RowY(1) - 16, 598, 32, "patchdesk_proxy_done_row.png", 0.002);
 }
 
 TEST_F(PatchdeskWindow, ImportShowsTheCountAndListsTheFiles) {

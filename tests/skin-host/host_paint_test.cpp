@@ -71,6 +71,37 @@ TEST_F(HostPaint, TreesStatesAndBorder) {
     EXPECT_FALSE(v->SetItemAttribute(77, "crbg", "FF0000"));
 }
 
+// A check box whose label is longer than its box, as the main window's "全选".
+class CheckDialog : public RecordingDialog {
+public:
+    CheckDialog() {
+        LoadLayer(R"(<?xml version="1.0" encoding="utf-8"?>
+<layer title="check" width="300" height="120">
+  <body crbg="FFFFFF"><check id="20" pos="10,40,40,70">全选全选</check></body>
+</layer>)");
+    }
+};
+
+TEST_F(HostPaint, LabelBeyondTheBoxIsRepaintedWithIt) {
+    CheckDialog dlg;
+    CBkDialogView* v = dlg.Create();
+    ASSERT_NE(v, nullptr);
+    v->show();
+    const Rect beyond{41, 30, 150, 80};
+    EXPECT_GT(InkIn(v->Render(), beyond, Qt::white), 20);
+    // A shorter label leaves nothing behind, a longer one is drawn whole.
+    ASSERT_TRUE(v->SetItemText(20, L"全"));
+    EXPECT_EQ(InkIn(v->Render(), beyond, Qt::white), 0);
+    ASSERT_TRUE(v->SetItemText(20, L"全选全选"));
+    const QImage shown = v->Render();
+    EXPECT_GT(InkIn(shown, beyond, Qt::white), 20);
+    // A state change redraws all of it: disabled and enabled again, it looks as before.
+    v->EnableItem(20, false);
+    v->Render();
+    v->EnableItem(20, true);
+    EXPECT_EQ(v->Render(), shown);
+}
+
 TEST_F(HostPaint, WithoutBorderTheEdgesKeepTheirColor) {
     RecordingDialog dlg;
     CBkDialogView* v = dlg.Create();

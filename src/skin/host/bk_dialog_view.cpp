@@ -177,15 +177,17 @@ bool CBkDialogView::SetItemVisible(int id, bool visible) {
     CBkWindow* e = FindElement(id);
     if (!e) return false;
     // Hidden elements are not drawn: the area they leave must be drawn too.
-    RedrawRect(e->GetRect());
+    RedrawRect(e->PaintRect());
     e->SendElementMessage(WM_SHOWWINDOW, visible ? 1 : 0);
-    RedrawRect(e->GetRect());
+    RedrawRect(e->PaintRect());
     return true;
 }
 
 bool CBkDialogView::SetItemText(int id, const std::wstring& text) {
     CBkWindow* e = FindElement(id);
     if (!e) return false;
+    // A shorter text leaves an area that the element no longer draws on.
+    RedrawElement(e);
     e->SetInnerText(text);
     RedrawElement(e);
     return true;
@@ -194,7 +196,7 @@ bool CBkDialogView::SetItemText(int id, const std::wstring& text) {
 bool CBkDialogView::SetItemAttribute(int id, const std::string& name, const std::string& value) {
     CBkWindow* e = FindElement(id);
     if (!e) return false;
-    RedrawRect(e->GetRect());
+    RedrawRect(e->PaintRect());
     e->SetAttribute(name, value, false);
     RedrawElement(e);
     return true;
