@@ -54,8 +54,15 @@ protected:
 
     void Start() {
         Launch({program_path_}, {"PATCHDESK_REGISTRY=" + (dir_ / "registry.reg"), "QTWEBENGINE_DISABLE_SANDBOX=1"});
-        window_ = WaitWindow("岚柯安全终端");
+        window_ = WaitWindow(kTitle);
     }
+    // Alt+F4 to the window as it is now: the first page's arrival may have given the
+    // frame a new X window.
+    bool PressAltF4() {
+        window_ = WaitWindow(kTitle);
+        return window_ != 0 && desktop_->Key(window_, "alt+F4");
+    }
+    static constexpr char kTitle[] = "岚柯安全终端";
     int Requests(const std::string& path) const {
         int n = 0;
         for (const auto& p : server_.RequestedPaths()) n += p == path;
@@ -130,7 +137,7 @@ TEST_F(WebpaneDesktop, KeyUnderAnotherSectionShowsBlankAndAltF4Ends) {
     Start();
     ASSERT_NE(window_, 0u);
     ASSERT_TRUE(WaitForText(dir_ / "log/Webpane.log", "[WebpaneDlg::Show]Url: about:blank\r\n")) << Log();
-    ASSERT_TRUE(desktop_->Key(window_, "alt+F4"));
+    ASSERT_TRUE(PressAltF4());
     ExpectExitZero();
     EXPECT_EQ(Requests("/page"), 0);
     // Without the emulation key nothing is created.
@@ -144,7 +151,7 @@ TEST_F(WebpaneDesktop, AddressLongerThan2047CharactersIsCut) {
     ASSERT_NE(window_, 0u);
     ASSERT_TRUE(WaitUntil([&] { return longPath_ >= 0; }, std::chrono::seconds(30))) << ReadFile(output_);
     EXPECT_EQ(static_cast<size_t>(longPath_) + base.size(), 2047u);
-    ASSERT_TRUE(desktop_->Key(window_, "alt+F4"));
+    ASSERT_TRUE(PressAltF4());
     ExpectExitZero();
 }
 
