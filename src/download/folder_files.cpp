@@ -70,3 +70,7 @@ platform::Folder OpenProgramFolder(const std::wstring& dir, bool create) {
 }
 
 platform::Folder OpenKbFolder(bool create) { return OpenProgramFolder(NuvGlobalConfig::Instance().KbDir(), create); }
+
+bool IsPartialDownload(const std::wstring& name) {
+    return name.size() > 4 && platform::EqualsNoCase(std::wstring_view(name).substr(name.size() - 4), L".tmp");
+}

@@ -21,3 +21,6 @@ std::vector<std::wstring> ListSubFolderNames(const platform::Folder& folder);
 // when missing and `create` is set.
 platform::Folder OpenProgramFolder(const std::wstring& dir, bool create);
 platform::Folder OpenKbFolder(bool create);
+
+// A download still in progress (or left by one): the name ends in ".tmp", any case.
+bool IsPartialDownload(const std::wstring& name);

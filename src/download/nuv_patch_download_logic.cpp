@@ -23,10 +23,6 @@ namespace {
 constexpr char kTagMain[] = "NuvPatchDownloadLogic::DownloadMainHandler";
 constexpr char kTagEvent[] = "NuvPatchDownloadLogic::OnDownloadEvent";
 constexpr char kTagClear[] = "NuvPatchDownloadLogic::ClearTmpData";
-
-bool EndsWithTmp(const std::wstring& name) {
-    return name.size() > 4 && platform::EqualsNoCase(std::wstring_view(name).substr(name.size() - 4), L".tmp");
-}
 }  // namespace
 
 NuvPatchDownloadLogic& NuvPatchDownloadLogic::Instance() {
@@ -291,7 +287,7 @@ void NuvPatchDownloadLogic::ClearTmpData() {
     if (!kb.IsOpen()) return;
     std::vector<std::wstring> names;
     for (std::wstring& name : ListPlainFileNames(kb))
-        if (EndsWithTmp(name)) names.push_back(std::move(name));
+        if (IsPartialDownload(name)) names.push_back(std::move(name));
     for (const std::wstring& name : names) {
         NUV_LOG(kTagClear, __LINE__, "delete tmp file as below");
         NUV_LOG(kTagClear, __LINE__, "%s", platform::WideToAnsi(dir + name).c_str());

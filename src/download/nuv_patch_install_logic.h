@@ -77,6 +77,9 @@ public:
     // Makes the minor database upgrade import KbDir through this logic.
     static void RegisterImportStep();
 
+    // Lower-cased FileName → the first record of PatchList with that name.
+    static std::unordered_map<std::wstring, PatchFileRecord*> RecordsByFileName();
+
 private:
     struct Task {
         PatchFileRecord* record = nullptr;
@@ -86,9 +89,6 @@ private:
     void InstallMainHandler();
     int InstallOne(const Task& task);
     void Raise(int code);
-    // Lower-cased FileName → the first record of PatchList with that name.
-    static std::unordered_map<std::wstring, PatchFileRecord*> RecordsByFileName();
-
     std::atomic<INuvPatchUpdateCallback*> callback_{nullptr};
     PatchFileRefs installList_;
     PatchFileRefs kbList_;

@@ -16,8 +16,7 @@ namespace {
 constexpr char kTag[] = "PatchVerify::VerifyPatchFiles";
 
 bool Skipped(const std::wstring& name) {
-    return name.empty() || name[0] == L'.' ||
-           (name.size() > 4 && platform::EqualsNoCase(std::wstring_view(name).substr(name.size() - 4), L".tmp"));
+    return name.empty() || name[0] == L'.' || IsPartialDownload(name);
 }
 
 struct Walk {
@@ -73,9 +72,7 @@ platform::Folder FolderOf(const BadPatchFile& file, std::wstring& name) {
 }  // namespace
 
 PatchVerifyResult VerifyPatchFiles(bool store, const VerifyProgress& progress) {
-    std::unordered_map<std::wstring, PatchFileRecord*> byName;
-    for (const auto& record : patchdb::PatchList())
-        if (!record->FileName.empty()) byName.emplace(platform::ToLower(record->FileName), record.get());
+    const auto byName = NuvPatchInstallLogic::RecordsByFileName();
     PatchVerifyResult result;
     Walk walk{byName, progress, result};
     walk.Check(OpenKbFolder(false), L"", BadPatchFile::Place::Kb, false);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "download/download_callback.h"
+#include "mainwnd/table_text.h"
 
 namespace mainwnd {
 
@@ -31,9 +32,7 @@ std::optional<std::wstring> DownloadTip(int event, long long lparam) {
     if (event == kDownloadStreamStart) return std::wstring();
     const wchar_t* format = TipFormat(event);
     if (!format) return std::nullopt;
-    wchar_t buf[128];
-    std::swprintf(buf, 128, format, lparam);
-    return std::wstring(buf);
+    return FormatText(format, lparam);
 }
 
 }  // namespace mainwnd

@@ -15,11 +15,6 @@ constexpr skin::COLORREF kMessageColor = skin::Rgb(255, 102, 51);
 // Texts of more than this many characters get the full text as their tooltip.
 constexpr size_t kShortText = 6;
 
-std::wstring Printf(const wchar_t* format, double value) {
-    wchar_t buf[64];
-    std::swprintf(buf, 64, format, value);
-    return buf;
-}
 
 // The platform cell: a system, an Office product, or a word for several of either.
 void AddPlatformCell(CVulListCtrl& list, int row, const PatchFileRecord& r) {
@@ -72,9 +67,9 @@ std::wstring SizeText(int64_t bytes) {
     constexpr int64_t kKiB = 1024, kMiB = kKiB * 1024, kGiB = kMiB * 1024;
     if (bytes == 0) return L"0";
     if (bytes < kKiB) return std::to_wstring(bytes) + L"B";
-    if (bytes < kMiB) return Printf(L"%.2fKB", static_cast<double>(bytes) / kKiB);
-    if (bytes < kGiB) return Printf(L"%.2fMB", static_cast<double>(bytes) / kMiB);
-    return Printf(L"%.2fGB", static_cast<double>(bytes) / kGiB);
+    if (bytes < kMiB) return FormatText(L"%.2fKB", static_cast<double>(bytes) / kKiB);
+    if (bytes < kGiB) return FormatText(L"%.2fMB", static_cast<double>(bytes) / kMiB);
+    return FormatText(L"%.2fGB", static_cast<double>(bytes) / kGiB);
 }
 
 void FillList(CVulListCtrl& list, const PatchFileRefs& records, const PatchFileRefs& unfiltered, ListTab tab) {

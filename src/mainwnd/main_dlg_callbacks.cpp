@@ -7,21 +7,12 @@
 #include "download/nuv_patch_install_logic.h"
 #include "library/nuv_patch_library_logic.h"
 #include "mainwnd/download_tip.h"
+#include "mainwnd/table_text.h"
 #include "mainwnd/virire_main_dlg.h"
 #include "mainwnd/vul_list_ctrl.h"
 #include "patchdb/sync_progress.h"
 
 namespace mainwnd {
-
-namespace {
-
-std::wstring WithNumber(const wchar_t* format, long long n) {
-    wchar_t buf[128];
-    std::swprintf(buf, 128, format, n);
-    return buf;
-}
-
-}  // namespace
 
 int CVirireMainDlg::OnDownloadNotify(int event, DownloadEventBlock* block, int lparam) {
     const int tag = block ? block->tag : 0;
@@ -65,7 +56,7 @@ void CVirireMainDlg::DownloadEvent(int event, int tag, int lparam, int64_t conte
             const uint32_t length = static_cast<uint32_t>(contentLength);
             if (length == 0) break;
             const uint64_t percent = uint64_t{static_cast<uint32_t>(total)} * 100 / length;
-            list.SetStatus(tag, WithNumber(L"%lld%%", static_cast<long long>(percent)));
+            list.SetStatus(tag, FormatText(L"%lld%%", static_cast<long long>(percent)));
             break;
         }
         case kDownloadContinue: list.SetStatus(tag, L"正在准备"); break;
@@ -92,7 +83,7 @@ void CVirireMainDlg::InstallEvent(int code, int value) {
             if (installHoldsLock_) installationLock_.Release();
             installHoldsLock_ = false;
             break;
-        case kImportEnded: MessageBox(WithNumber(L"已导入%lld个补丁", value), L"提示", false); break;
+        case kImportEnded: MessageBox(FormatText(L"已导入%lld个补丁", static_cast<long long>(value)), L"提示", false); break;
         default: break;
     }
 }

@@ -1,5 +1,7 @@
 #include "mainwnd/table_text.h"
 
+#include <cwchar>
+
 #include "skin/style/bk_string.h"
 
 namespace mainwnd {
@@ -13,5 +15,17 @@ std::wstring TableStringWithCount(int id, long long n) {
     if (at != std::wstring::npos) text.replace(at, 2, std::to_wstring(n));
     return text;
 }
+
+namespace {
+template <class T>
+std::wstring Format(const wchar_t* format, T value) {
+    wchar_t buf[128];
+    std::swprintf(buf, 128, format, value);
+    return buf;
+}
+}  // namespace
+
+std::wstring FormatText(const wchar_t* format, long long value) { return Format(format, value); }
+std::wstring FormatText(const wchar_t* format, double value) { return Format(format, value); }
 
 }  // namespace mainwnd

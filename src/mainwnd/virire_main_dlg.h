@@ -60,8 +60,6 @@ public:
     // Rebuilds the not-downloaded list from the views (after a filter change).
     void RefillUndownloaded();
 
-    CVulListCtrl* UndownloadedList() const { return undownloaded_; }
-    CVulListCtrl* DownloadedList() const { return downloaded_; }
 
     int OnDownloadNotify(int event, DownloadEventBlock* block, int lparam) override;
     int OnInstallNotify(int code, InstallEventBlock* block) override;

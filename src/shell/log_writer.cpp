@@ -51,7 +51,7 @@ bool LogWriter::Start(const std::wstring& path, const LogFormat& format) {
 }
 
 void LogWriter::Write(const char* tag, int line, const char* format, ...) {
-    if (!running_ || !enabled_ || !enabled_->IsSet()) return;
+    if (!Active()) return;
 
     va_list args;
     va_start(args, format);
@@ -72,7 +72,7 @@ void LogWriter::Write(const char* tag, int line, const char* format, ...) {
 }
 
 void LogWriter::WriteMessage(const std::wstring& message) {
-    if (!running_ || !enabled_ || !enabled_->IsSet()) return;
+    if (!Active()) return;
     std::wstring_view text = message;
     if (format_.maxMessageChars && text.size() > format_.maxMessageChars) text = text.substr(0, format_.maxMessageChars);
     Enqueue("", platform::WideToAnsi(text));

@@ -14,16 +14,15 @@
 
 #include "platform/named_flag.h"
 
-// How lines look and when the file rotates. Patchdesk's log prefixes every line with the
-// caller's tag and line number; Webpane's has the time only (callers put their tag into the
-// message), cuts messages to 499 characters and rotates at 512 KiB.
+// When the file rotates and how long a message may be. Patchdesk's lines carry the caller's
+// tag and line number (Write); Webpane's have the time only (WriteMessage: callers put their
+// tag into the message), cut to 499 characters, and its file rotates at 512 KiB.
 struct LogFormat {
-    bool tagged = true;
     uint64_t rotateSize = 1048576;
     size_t maxMessageChars = 0;  // 0: no cut
 
     static LogFormat Patchdesk() { return {}; }
-    static LogFormat Webpane() { return {false, 524288, 499}; }
+    static LogFormat Webpane() { return {524288, 499}; }
 };
 
 class LogWriter {
@@ -49,6 +48,8 @@ public:
     static constexpr uint64_t kRotateSize = 1048576;
 
 private:
+    // Lines are taken only while the writer runs and the log switch is on.
+    bool Active() const { return running_ && enabled_ && enabled_->IsSet(); }
     void Run();
     void Enqueue(const std::string& tagPart, std::string message);
 

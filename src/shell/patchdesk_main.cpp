@@ -13,6 +13,7 @@
 #include "mainwnd/close_signals.h"
 #include "mainwnd/virire_main_dlg.h"
 #include "patchdb/filter_criteria.h"
+#include "platform/files.h"
 #include "shell/startup.h"
 #include "skin/host/bk_post.h"
 #include "skin/resource/bk_resource_loader.h"
@@ -44,9 +45,7 @@ int main(int argc, char** argv) {
     bool workersRunning = false;
     StartupSeams seams;
     seams.setOemResourceFolder = [](const std::wstring& folder) {
-        std::wstring dir = folder;
-        if (!dir.empty() && dir.back() != L'/') dir += L'/';
-        skin::BkResourceLoader::Instance().SetFirstFolder(dir);
+        skin::BkResourceLoader::Instance().SetFirstFolder(platform::WithTrailingSlash(folder));
     };
     seams.loadSkinResources = [] {
         skin::ReloadSkin();

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QImage>
 
+#include "platform/files.h"
 #include "platform/text.h"
 #include "skin/host/bk_dialog.h"
 #include "skin/host/bk_frame_shape.h"
@@ -118,9 +119,8 @@ int main(int argc, char** argv) {
     skin::UseQtPluginFolderOnly();
 
     if (!options->resources.empty()) {
-        std::string dir = options->resources;
-        if (dir.back() != '/') dir += '/';
-        skin::BkResourceLoader::Instance().SetFirstFolder(platform::Utf8ToWide(dir));
+        skin::BkResourceLoader::Instance().SetFirstFolder(
+            platform::WithTrailingSlash(platform::Utf8ToWide(options->resources)));
     }
     skin::ReloadSkin();
     skin::LoadStringTable();

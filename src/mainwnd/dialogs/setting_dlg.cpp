@@ -62,7 +62,6 @@ bool CSettingDlg::OnInitDialog() {
 }
 
 void CSettingDlg::SelectTab() {
-    tab_ = IdTab;
     View()->SetItemAttribute(IdTab, "class", "setting_tab_sel");
     View()->SetItemAttribute(IdTabText, "class", "setting_tab_text_sel");
     View()->SetItemVisible(IdPage, true);

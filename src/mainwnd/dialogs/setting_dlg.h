@@ -48,7 +48,6 @@ private:
     void Save();
 
     std::wstring path_;
-    int tab_ = 0;
     NetSettings values_;
     QPointer<VComboBox> combo_;
     std::array<QPointer<VEdit>, 4> edits_;  // server, port, user, password

@@ -3,35 +3,31 @@
 // opens a VComboBoxPopList of its items below itself. Items are (value, display) pairs;
 // a pair whose value or display text is already there (case ignored) is refused.
 #include <functional>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <vector>
 
 class VComboBoxPopList;
-class VEdit;
 
 class VComboBox : public QWidget {
 public:
-    // `editable`: an inner edit box (control id 1023) shows and takes the text.
-    VComboBox(QWidget* parent, int controlId, bool editable = false);
+    VComboBox(QWidget* parent, int controlId);
     ~VComboBox() override;
 
     bool AddItem(const QString& display, const QString& value);
     void SetCurSel(int index);
     int GetCurSel() const { return current_; }
-    QString GetCurText() const { return currentText_; }
+    QString GetCurText() const { return DisplayText(current_); }
     int Count() const { return static_cast<int>(items_.size()); }
     QString DisplayText(int index) const;
     int RowHeight() const { return height(); }
-    bool IsPopupVisible() const;
 
     // Told after the user picked a row: (control id, new index). The settings dialog
     // does not listen; other owners may.
     std::function<void(int controlId, int index)> onSelectionChanged;
 
     // From the popup: the user picked a row.
-    void OnPopupSelect(int index, const QString& text);
+    void OnPopupSelect(int index);
 
     static constexpr QRgb kFrameColor = 0x76848F;     // RGB(118,132,143)
     static constexpr QRgb kDisabledColor = 0xDCDCDC;  // RGB(220,220,220)
@@ -49,8 +45,6 @@ private:
     };
     std::vector<Item> items_;
     int current_ = -1;
-    QString currentText_;
     int controlId_;
-    QPointer<VEdit> edit_;
     VComboBoxPopList* popup_ = nullptr;
 };

@@ -69,7 +69,7 @@ void VComboBoxPopList::mouseReleaseEvent(QMouseEvent* e) {
     const int row = e->button() == Qt::LeftButton ? RowAt(e->position().toPoint()) : -1;
     if (row >= 0) {
         hide();
-        combo_->OnPopupSelect(row, combo_->DisplayText(row));
+        combo_->OnPopupSelect(row);
         return;
     }
     QWidget::mouseReleaseEvent(e);

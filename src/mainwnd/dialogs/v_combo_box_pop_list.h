@@ -11,7 +11,6 @@ public:
     explicit VComboBoxPopList(VComboBox* combo);
 
     void Open();
-    int HotRow() const { return hot_; }
 
 protected:
     void paintEvent(QPaintEvent* e) override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "skin/controls/bk_control_util.h"
 #include "skin/gfx/dc.h"
 #include "skin/style/element_paint.h"
 
@@ -42,9 +43,7 @@ void CBkBoxButton::OnNcCalcSize(bool areaOffered, Size& size) {
 }
 
 int CBkBoxButton::ThemeState() const {
-    const uint32_t s = State();
-    int phase = IsDisabledDeep() ? 3 : (s & BkStatePushDown) ? 2 : (s & BkStateHover) ? 1 : 0;
-    return (IsChecked() ? 5 : 1) + phase;
+    return (IsChecked() ? 5 : 1) + StandardStateIndex(State(), IsDisabledDeep());
 }
 
 Rect CBkBoxButton::LabelRect() const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "skin/element/bk_window.h"
+#include "skin/skins/bk_skin_img_horz_extend.h"
 #include "skin/skins/bk_skin_registry.h"
 
 namespace skin {
@@ -17,10 +18,7 @@ Size SkinSize(const std::string& name) {
 }
 
 int StandardStateIndex(uint32_t state, bool disabled) {
-    if (disabled || (state & BkStateDisabled)) return 3;
-    if (state & BkStatePushDown) return 2;
-    if (state & BkStateHover) return 1;
-    return 0;
+    return disabled ? 3 : StandardStateIndex(static_cast<int>(state));
 }
 
 BkGroupRegistry& BkGroupRegistry::Instance() {

@@ -129,7 +129,6 @@ protected:
     void SendElementMouse(int event);
     void SetHandled(bool handled) { handled_ = handled ? 1 : 0; }
     Rect& MutableRect() { return rect_; }
-    void SetStateBits(uint32_t state) { state_ = state; }
 
 private:
     static const BkAttrBinder<CBkWindow>& Attributes();

@@ -43,7 +43,6 @@ public:
 
     CBkDialogView* View() const { return view_; }
     int LayerId() const { return layerId_; }
-    bool IsModalRunning() const { return loop_ != nullptr; }
 
     void SetShowOnModal(bool show) { showOnModal_ = show; }
     void SetShadowEnabled(bool on) { shadowEnabled_ = on; }

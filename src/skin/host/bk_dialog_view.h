@@ -40,9 +40,6 @@ public:
     virtual void AfterPaint(QImage& buffer) = 0;
 };
 
-// Blit modes of the back buffer.
-enum class BkBlitMode { Copy = 0, ColorKey = 1, Alpha = 2 };
-
 class CBkDialogView : public QWidget, public IBkHost {
 public:
     using base = QWidget;
@@ -95,8 +92,6 @@ public:
     void SetDrawBorder(bool on) { drawBorder_ = on; }
     // Cuts the window's corners to the border line (the dialogs' frames).
     void SetRoundFrame(bool on) { roundFrame_ = on; }
-    void SetBlitMode(BkBlitMode mode) { blitMode_ = mode; }
-    void SetColorKey(COLORREF key) { colorKey_ = key; }
     // The rendered client area (brought up to date first).
     QImage Render();
 
@@ -188,8 +183,6 @@ private:
     bool hasClip_ = false;
     bool dirty_ = true;
     bool resetClip_ = true;
-    BkBlitMode blitMode_ = BkBlitMode::Copy;
-    COLORREF colorKey_ = 0xFF00FF;
     bool drawBorder_ = true;
     bool roundFrame_ = false;
     bool destroying_ = false;

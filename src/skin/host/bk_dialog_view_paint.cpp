@@ -73,32 +73,9 @@ QImage CBkDialogView::Render() {
 void CBkDialogView::paintEvent(QPaintEvent* e) {
     PaintBuffer();
     QPainter p(this);
-    switch (blitMode_) {
-        case BkBlitMode::Copy:
-            p.setCompositionMode(QPainter::CompositionMode_Source);
-            for (const QRect& r : e->region()) {
-                const qreal dpr = buffer_.devicePixelRatio();
-                p.drawImage(r, buffer_, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
-            }
-            break;
-        case BkBlitMode::ColorKey: {
-            // Pixels of the key color stay as they were.
-            QImage keyed = buffer_.convertToFormat(QImage::Format_ARGB32);
-            const QRgb key = qRgb(GetRValue(colorKey_), GetGValue(colorKey_), GetBValue(colorKey_));
-            for (int y = 0; y < keyed.height(); ++y) {
-                auto* line = reinterpret_cast<QRgb*>(keyed.scanLine(y));
-                for (int x = 0; x < keyed.width(); ++x)
-                    if ((line[x] & 0xFFFFFF) == (key & 0xFFFFFF)) line[x] = 0;
-            }
-            p.setClipRegion(e->region());
-            p.drawImage(0, 0, keyed);
-            break;
-        }
-        case BkBlitMode::Alpha:
-            p.setClipRegion(e->region());
-            p.drawImage(0, 0, buffer_);
-            break;
-    }
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    const qreal dpr = buffer_.devicePixelRatio();
+    for (const QRect& r : e->region()) p.drawImage(r, buffer_, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
     base::paintEvent(e);
 }
 

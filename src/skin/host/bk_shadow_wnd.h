@@ -35,7 +35,6 @@ public:
 
     // The shadow picture for a frame of the given size (also used without a window).
     static QImage PaintShadowImage(QSize frameSize, int size, IShadowPaintHook* hook);
-    int ShadowSize() const { return size_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

@@ -80,7 +80,6 @@ public:
     // The row's rectangle in the list's (the host's) coordinates.
     Rect RowRect(size_t i) const;
     const Rect& ViewRect() const { return view_; }
-    int ContentHeight() const { return contentHeight_; }
     int ScrollPosition() const;
     CBkWindowScollBar* ScrollBar() const { return scrollBar_.get(); }
     // Replaces the rows by the same rows in another order (the handles of the current rows).

@@ -8,6 +8,7 @@
 #include "skin/gfx/dc.h"
 #include "skin/style/bk_font_pool.h"
 #include "skin/style/bk_style_pool.h"
+#include "skin/style/element_paint.h"
 
 namespace skin {
 
@@ -81,14 +82,8 @@ void CBkRichText::AdjustForYaHei() {
     if (!autoAdjustYaHei_ || adjusted_ || !pool.IsYaHeiFace()) return;
     const BkStyle& style = Style();
     const int d = static_cast<int8_t>((defaultFont_ >> 8) & 0xFF);
-    const int h = std::abs(pool.BaseHeight());
     Rect r = GetRect().Deflated(style.xMargin, style.yMargin);
-    if (style.textFormat & DT_BOTTOM) {
-        r = r.Offset(0, -(3 * d + 3));
-        if (r.Height() < h + 3 * d + 4) r.bottom = r.top + h + 3 * d + 4;
-    } else if (!(style.textFormat & DT_VCENTER)) {
-        r = r.Offset(0, -(3 * d + 3));
-    }
+    AdjustRectForYaHei(r, style.textFormat, d, pool.BaseHeight());
     // Until the next placement the adjusted rect is the element's.
     MutableRect() = r;
     yaheiRect_ = r;
