@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/folder.h"
 
 namespace {
 
@@ -16,39 +17,23 @@ uint32_t ReadLe32(const unsigned char* p) {
            static_cast<uint32_t>(p[3]) << 24;
 }
 
-bool ReadExactAt(int fd, char* out, size_t size, off_t offset) {
-    size_t got = 0;
-    while (got < size) {
-        ssize_t n = pread(fd, out + got, size - got, offset + static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        got += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 void WriteLe32(unsigned char* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
 }
-
-struct Fd {
-    int fd;
-    ~Fd() {
-        if (fd >= 0) close(fd);
-    }
-};
 
 }  // namespace
 
 bool BkDatLibContent::Load(const std::wstring& path, BkDatLibContent& content) {
     content.body_.clear();
-    Fd file{open(platform::PathToNative(path).c_str(), O_RDONLY | O_CLOEXEC)};
-    if (file.fd < 0) return false;
+    const int fd = open(platform::PathToNative(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
     struct stat st;
-    if (fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    std::string bytes(static_cast<size_t>(st.st_size), '\0');
-    if (!ReadExactAt(file.fd, bytes.data(), bytes.size(), 0)) return false;
-    return Decode(bytes, content);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return false;
+    }
+    const std::optional<std::string> bytes = platform::ReadAndClose(fd);
+    return bytes && Decode(*bytes, content);
 }
 
 bool BkDatLibContent::Decode(std::string_view file, BkDatLibContent& content) {

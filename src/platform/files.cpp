@@ -104,13 +104,7 @@ bool MoveFileNoReplace(const std::wstring& src, const std::wstring& dst) {
     InFolder from = Split(src), to = Split(dst);
     if (!from.folder.IsOpen() || !to.folder.IsOpen()) return false;
     const std::string a = PathToNative(from.name), b = PathToNative(to.name);
-    if (renameat2(from.folder.Fd(), a.c_str(), to.folder.Fd(), b.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    // File systems without RENAME_NOREPLACE: a hard link fails on an existing name just
-    // as atomically.
-    if (linkat(from.folder.Fd(), a.c_str(), to.folder.Fd(), b.c_str(), 0) != 0) return false;
-    unlinkat(from.folder.Fd(), a.c_str(), 0);
-    return true;
+    return RenameNoReplaceAt(from.folder.Fd(), a.c_str(), to.folder.Fd(), b.c_str());
 }
 
 bool IsRegularFile(const std::wstring& path) { return RegularFileSize(path).has_value(); }

@@ -119,16 +119,20 @@ std::optional<uint64_t> Folder::RegularFileSize(const std::wstring& name) const 
     return static_cast<uint64_t>(st.st_size);
 }
 
-bool Folder::Rename(const std::wstring& from, const std::wstring& to) const {
-    std::string a = NameOf(from), b = NameOf(to);
-    if (a.empty() || b.empty()) return false;
-    if (renameat2(fd_, a.c_str(), fd_, b.c_str(), RENAME_NOREPLACE) == 0) return true;
+bool RenameNoReplaceAt(int fromDir, const char* from, int toDir, const char* to) {
+    if (renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS) return false;
     // File systems without RENAME_NOREPLACE: a hard link fails on an existing name just
     // as atomically.
-    if (linkat(fd_, a.c_str(), fd_, b.c_str(), 0) != 0) return false;
-    unlinkat(fd_, a.c_str(), 0);
+    if (linkat(fromDir, from, toDir, to, 0) != 0) return false;
+    unlinkat(fromDir, from, 0);
     return true;
+}
+
+bool Folder::Rename(const std::wstring& from, const std::wstring& to) const {
+    std::string a = NameOf(from), b = NameOf(to);
+    if (a.empty() || b.empty()) return false;
+    return RenameNoReplaceAt(fd_, a.c_str(), fd_, b.c_str());
 }
 
 bool Folder::Replace(const std::wstring& from, const std::wstring& to) const {

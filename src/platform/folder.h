@@ -19,6 +19,9 @@ namespace platform {
 // Reads an open file to its end and closes it; nullopt when fd is negative or a read fails
 // (errno is kept for the caller).
 std::optional<std::string> ReadAndClose(int fd);
+// Renames `from` in one open folder to `to` in another (or the same), never over an
+// existing name: false with errno set when `to` exists or the rename fails.
+bool RenameNoReplaceAt(int fromDir, const char* from, int toDir, const char* to);
 
 class Folder {
 public:
