@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Check(records.size() == urls.size(), "one record per URL");
     for (const auto& record : records) {
         fuzz::Check(record && record->KB && !record->DownURL.empty(), "records are complete");
-        auto it = urls.find(platform::ToLower(record->DownURL));
+        auto it = urls.find(FoldKey(record->DownURL.Ansi()));
         fuzz::Check(it != urls.end() && it->second.record == record.get(), "URL map points at its record");
     }
     return 0;

@@ -99,7 +99,7 @@ bool RunQueue(NuvPatchDownloadLogic& logic, EndWaiter& waiter, const std::vector
     ClearFolder(platform::WideToUtf8(config.KbDir()));
     PatchFileRefs wanted;
     for (auto& record : patchdb::PatchList()) {
-        const std::string file = platform::WideToUtf8(record->FileName);
+        const std::string file = platform::WideToUtf8(record->FileName());
         bool match = names.empty();
         for (const auto& name : names) match = match || file == name;
         if (match) wanted.push_back(record.get());
@@ -206,7 +206,6 @@ std::unique_ptr<PatchFileRecord> Record(const std::string& name, size_t size) {
     record->KB = std::make_shared<PatchKbRecord>();
     record->KB->KBID = L"KB" + platform::Utf8ToWide(name);
     record->DownURL = platform::Utf8ToWide(g_baseUrl + name);
-    record->FileName = FileNameFromUrl(record->DownURL);
     record->Size = static_cast<int64_t>(size);
     return record;
 }

@@ -117,7 +117,7 @@ void BM_Resync(benchmark::State& state) {
         const SyncRun a = Synchronize(LibraryName(n));
         const SyncRun b = Synchronize(second);
         size_t changed = 0;
-        for (const auto& r : patchdb::PatchList()) changed += r->DownURL.find(L"-v2.msu") != std::wstring::npos;
+        for (const auto& r : patchdb::PatchList()) changed += r->DownURL.Ansi().find("-v2.msu") != std::string::npos;
         const size_t expected = changeEvery ? (n + changeEvery - 1) / changeEvery : 0;
         if (a.result != 0 || b.result != 0 || b.records != n || changed != expected) {
             state.SkipWithError("the resynchronization did not bring the changed records");

@@ -39,7 +39,6 @@ PatchFileList GenerateCatalogue(size_t fileRecords) {
         record->DownURL = Format(
             L"http://download.windowsupdate.com/d/msdownload/update/software/secu/%u/%02u/windows-kb%u-%ls_%08x%08x.msu",
             2008 + number % 15, 1 + number % 12, number, i % 2 ? L"x64" : L"x86", random(), random());
-        record->FileName = FileNameFromUrl(record->DownURL);
         record->OSName = kSystems[random() % std::size(kSystems)];
         record->OSSpID = std::to_wstring(random() % 3);
         if (random() % 5 == 0) {

@@ -9,10 +9,8 @@
 BareInsert::BareInsert(const PatchFileList& records) {
     rows_.reserve(records.size());
     for (const auto& r : records)
-        rows_.push_back({platform::WideToAnsi(r->DownURL), platform::WideToAnsi(r->KB->KBID),
-                         platform::WideToAnsi(r->KB->Name), platform::WideToAnsi(r->KB->Pubdate),
-                         platform::WideToAnsi(r->OSName), platform::WideToAnsi(r->OffiName),
-                         std::atoi(platform::WideToAnsi(r->OSSpID).c_str()), r->KB->Severity,
+        rows_.push_back({r->DownURL.Ansi(), r->KB->KBID.Ansi(), r->KB->Name.Ansi(), r->KB->Pubdate.Ansi(),
+                         r->OSName.Ansi(), r->OffiName.Ansi(), std::atoi(r->OSSpID.Ansi().c_str()), r->KB->Severity,
                          static_cast<int>(r->Category), static_cast<int>(r->State.load()), r->Size});
 }
 

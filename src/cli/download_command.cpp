@@ -138,7 +138,7 @@ private:
 
     std::wstring Label() const {
         return L"[" + std::to_wstring(current_ + 1) + L"/" + std::to_wstring(records_.size()) + L"] " +
-               term::Printable(records_[static_cast<size_t>(current_)]->FileName);
+               term::Printable(records_[static_cast<size_t>(current_)]->FileName());
     }
 
     void ShowLine(const std::wstring& status) {
@@ -178,7 +178,7 @@ private:
             line += L"下载失败";
             const std::wstring reason = JoinAddressReasons(reasons_[0], reasons_[1]);
             if (!reason.empty()) line += L" (" + reason + L")";
-            failures_.emplace_back(record.FileName, reason.empty() ? L"下载失败" : reason);
+            failures_.emplace_back(record.FileName(), reason.empty() ? L"下载失败" : reason);
         }
         live_.Clear();
         term::Print(out_, line + L"\n");
@@ -268,7 +268,7 @@ int RunDownloadCommand(int argc, char** argv) {
     }
     PatchFileRefs records;
     for (PatchFileRecord* record : wanted) {
-        if (record->State & kStateDownloaded) term::Print(report.Text(), term::Printable(record->FileName) + L"  已下载\n");
+        if (record->State & kStateDownloaded) term::Print(report.Text(), term::Printable(record->FileName()) + L"  已下载\n");
         else records.push_back(record);
     }
     report.Count("wanted", static_cast<long long>(wanted.size()));

@@ -61,9 +61,9 @@ public:
             const bool damaged = !ok && damaged_ == block->value;
             std::wstring outcome = ok ? L"  更新成功" : L"  更新失败";
             if (damaged) outcome += std::wstring(L" (") + kDownloadDigestMismatchTip + L")";
-            if (!ok) failed_files_.push_back({record.FileName, damaged ? outcome.substr(2) : L"更新失败 (see Patchdesk.log)"});
+            if (!ok) failed_files_.push_back({record.FileName(), damaged ? outcome.substr(2) : L"更新失败 (see Patchdesk.log)"});
             term::Print(out_, L"[" + std::to_wstring(block->value + 1) + L"/" + std::to_wstring(records_.size()) + L"] " +
-                                  term::Printable(record.FileName) + outcome + L"\n");
+                                  term::Printable(record.FileName()) + outcome + L"\n");
             std::fflush(out_);
         }
         return 0;
@@ -121,7 +121,7 @@ int RunInstallCommand(int argc, char** argv) {
     }
     PatchFileRefs records;
     for (PatchFileRecord* record : wanted) {
-        if (record->State & kStateInStore) term::Print(report.Text(), term::Printable(record->FileName) + L"  已在补丁库中\n");
+        if (record->State & kStateInStore) term::Print(report.Text(), term::Printable(record->FileName()) + L"  已在补丁库中\n");
         else records.push_back(record);
     }
     report.Count("wanted", static_cast<long long>(wanted.size()));

@@ -11,7 +11,7 @@ namespace {
 
 using term::HumanSize;
 
-std::wstring Kb(const PatchFileRecord& r, std::wstring PatchKbRecord::*field) { return r.KB ? (*r.KB).*field : L""; }
+std::wstring Kb(const PatchFileRecord& r, AnsiText PatchKbRecord::*field) { return r.KB ? ((*r.KB).*field).Wide() : L""; }
 
 // The lists start with "," when the first name was appended to an empty list.
 std::wstring Names(const std::wstring& list) { return !list.empty() && list[0] == L',' ? list.substr(1) : list; }
@@ -56,8 +56,8 @@ void PrintTable(std::FILE* out, const PatchFileRefs& records, int width) {
     };
     row(L"KBID", L"发布日期", L"大小", L"*", L"系统/组件", L"标题");
     for (const auto* r : records) {
-        std::wstring systems = Names(r->OSName);
-        if (!r->OffiName.empty()) systems += (systems.empty() ? L"" : L",") + Names(r->OffiName);
+        std::wstring systems = Names(r->OSName.Wide());
+        if (!r->OffiName.empty()) systems += (systems.empty() ? L"" : L",") + Names(r->OffiName.Wide());
         row(Kb(*r, &PatchKbRecord::KBID), Kb(*r, &PatchKbRecord::Pubdate), HumanSize(r->Size),
             (r->Category & kCategoryRequested) ? L"*" : L"", systems, Kb(*r, &PatchKbRecord::Name));
     }
@@ -76,10 +76,10 @@ void PrintRecords(std::FILE* out, const PatchFileRefs& records, RecordFormat for
         for (const auto* r : records) {
             term::Print(out, TsvField(Kb(*r, &PatchKbRecord::KBID)) + L"\t" + TsvField(Kb(*r, &PatchKbRecord::Pubdate)) +
                                  L"\t" + std::to_wstring(r->KB ? r->KB->Severity : 0) + L"\t" + std::to_wstring(r->Size) +
-                                 L"\t" + TsvField(Names(r->OSName)) + L"\t" + TsvField(Names(r->OffiName)) + L"\t" +
+                                 L"\t" + TsvField(Names(r->OSName.Wide())) + L"\t" + TsvField(Names(r->OffiName.Wide())) + L"\t" +
                                  ((r->Category & kCategoryRequested) ? L"1" : L"0") + L"\t" +
-                                 ((r->State & kStateDownloaded) ? L"1" : L"0") + L"\t" + TsvField(r->FileName) + L"\t" +
-                                 TsvField(r->DownURL) + L"\t" + TsvField(Kb(*r, &PatchKbRecord::Name)) + L"\n");
+                                 ((r->State & kStateDownloaded) ? L"1" : L"0") + L"\t" + TsvField(r->FileName()) + L"\t" +
+                                 TsvField(r->DownURL.Wide()) + L"\t" + TsvField(Kb(*r, &PatchKbRecord::Name)) + L"\n");
         }
         return;
     }
@@ -91,10 +91,10 @@ void PrintRecords(std::FILE* out, const PatchFileRefs& records, RecordFormat for
                 ",\"title\":" + JsonString(Kb(r, &PatchKbRecord::Name)) +
                 ",\"date\":" + JsonString(Kb(r, &PatchKbRecord::Pubdate)) +
                 ",\"severity\":" + std::to_string(r.KB ? r.KB->Severity : 0) + ",\"size\":" + std::to_string(r.Size) +
-                ",\"os\":" + JsonString(Names(r.OSName)) + ",\"office\":" + JsonString(Names(r.OffiName)) +
+                ",\"os\":" + JsonString(Names(r.OSName.Wide())) + ",\"office\":" + JsonString(Names(r.OffiName.Wide())) +
                 ",\"requested\":" + ((r.Category & kCategoryRequested) ? "true" : "false") +
                 ",\"downloaded\":" + ((r.State & kStateDownloaded) ? "true" : "false") +
-                ",\"file\":" + JsonString(r.FileName) + ",\"url\":" + JsonString(r.DownURL) + "}";
+                ",\"file\":" + JsonString(r.FileName()) + ",\"url\":" + JsonString(r.DownURL.Wide()) + "}";
     }
     json += records.empty() ? "]\n" : "\n]\n";
     std::fwrite(json.data(), 1, json.size(), out);

@@ -18,13 +18,13 @@ PatchFileRefs RecordsNamedBy(const std::string& argument, const PatchFileRefs& a
     if (name.empty()) return found;
     if (IsAddress(name)) {
         for (PatchFileRecord* record : among)
-            if (platform::EqualsNoCase(record->DownURL, name)) return {record};
+            if (platform::EqualsNoCase(record->DownURL.Wide(), name)) return {record};
         return found;
     }
     const bool digits = std::all_of(name.begin(), name.end(), [](wchar_t c) { return std::iswdigit(c); });
     const std::wstring kbid = digits ? L"KB" + name : name;
     for (PatchFileRecord* record : among)
-        if (record->KB && platform::EqualsNoCase(record->KB->KBID, kbid)) found.push_back(record);
+        if (record->KB && platform::EqualsNoCase(record->KB->KBID.Wide(), kbid)) found.push_back(record);
     return found;
 }
 

@@ -60,7 +60,7 @@ void PrintJsonString(const PatchVerifyResult& result) {
                 ",\"actualDigest\":" + JsonString(platform::Utf8ToWide(f.actualDigest)) +
                 ",\"sizeBad\":" + (f.sizeBad ? "true" : "false") + ",\"size\":" + std::to_string(f.size) +
                 ",\"catalogueSize\":" + std::to_string(f.record ? f.record->Size : 0) +
-                ",\"url\":" + JsonString(f.record ? f.record->DownURL : L"") + ",\"removed\":" + (f.removed ? "true" : "false") + "}";
+                ",\"url\":" + JsonString(f.record ? f.record->DownURL.Wide() : L"") + ",\"removed\":" + (f.removed ? "true" : "false") + "}";
     }
     json += result.bad.empty() ? "]\n" : "\n]\n";
     std::fwrite(json.data(), 1, json.size(), stdout);

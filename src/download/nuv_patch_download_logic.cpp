@@ -210,9 +210,10 @@ bool NuvPatchDownloadLogic::ReplaceDamaged(const platform::Folder& kb, const std
 bool NuvPatchDownloadLogic::DownloadOne(const Task& task) {
     const PatchFileRecord& record = *task.record;
     block_.tag = task.tag;
-    std::string url = platform::WideToAnsi(record.DownURL);
+    std::string url = record.DownURL.Ansi();
+    const std::wstring fileName = record.FileName();
     // The name comes from the catalogue: it must name a file inside KbDir, nothing else.
-    if (!IsSafeFileName(platform::WideToUtf8(record.FileName))) {
+    if (!IsSafeFileName(platform::WideToUtf8(fileName))) {
         NUV_LOG(kTagMain, __LINE__, "Unusable file name: %s", url.c_str());
         OnDownloadEvent(kDownloadNameRefused, 0, 0);
         OnDownloadEvent(kDownloadIncomplete, 0, 0);
@@ -229,13 +230,13 @@ bool NuvPatchDownloadLogic::DownloadOne(const Task& task) {
         OnDownloadEvent(kDownloadIncomplete, 0, 0);
         return false;
     }
-    const std::wstring tmpName = record.FileName + L".tmp";
+    const std::wstring tmpName = fileName + L".tmp";
     downloader_.expectedSize = record.Size;
     // Hashed as it arrives when there is a digest to compare with.
-    downloader_.hashBody = !DigestInFileName(record.FileName).empty();
+    downloader_.hashBody = !DigestInFileName(fileName).empty();
 
     NUV_LOG(kTagMain, __LINE__, "Downloading(Out): %s", url.c_str());
-    bool fetched = Fetch(kb, tmpName, record.FileName, url);
+    bool fetched = Fetch(kb, tmpName, fileName, url);
     if (!fetched && !stopRequested_ && downloader_.LastFailureWasCertificate()) {
         // Whoever answered may be an impostor; the mirror would only give it a second try.
         NUV_LOG(kTagMain, __LINE__, "Certificate check failed; the mirror is not tried.");
@@ -251,7 +252,7 @@ bool NuvPatchDownloadLogic::DownloadOne(const Task& task) {
             case MirrorUrlResult::Ok:
                 NUV_LOG(kTagMain, __LINE__, "Download file from Microsoft failed. Retry from ombra.");
                 NUV_LOG(kTagMain, __LINE__, "Downloading(In): %s", mirrorUrl.c_str());
-                fetched = Fetch(kb, tmpName, record.FileName, mirrorUrl);
+                fetched = Fetch(kb, tmpName, fileName, mirrorUrl);
                 break;
         }
     }
@@ -261,17 +262,17 @@ bool NuvPatchDownloadLogic::DownloadOne(const Task& task) {
     }
     // The destination is not replaced: a file already there stays as it is, unless the
     // digest of its name shows it damaged.
-    if (!kb.Rename(tmpName, record.FileName)) {
+    if (!kb.Rename(tmpName, fileName)) {
         const int error = errno;
-        if (!ReplaceDamaged(kb, tmpName, record.FileName)) {
+        if (!ReplaceDamaged(kb, tmpName, fileName)) {
             kb.Remove(tmpName);
             NUV_LOG(kTagMain, __LINE__, "rename failed!");
-            if (!kb.IsRegularFile(record.FileName)) OnDownloadEvent(kDownloadNotStored, 0, error);
+            if (!kb.IsRegularFile(fileName)) OnDownloadEvent(kDownloadNotStored, 0, error);
         }
     }
     // Downloaded means a regular file is there under its name, whatever the rename did; a
     // link or a folder of that name is not the patch.
-    return kb.IsRegularFile(record.FileName);
+    return kb.IsRegularFile(fileName);
 }
 
 int NuvPatchDownloadLogic::OnDownloadEvent(int event, uintptr_t wparam, int lparam) {

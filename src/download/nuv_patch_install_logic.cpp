@@ -103,10 +103,10 @@ void NuvPatchInstallLogic::Raise(int code) {
     if (INuvPatchUpdateCallback* callback = callback_) callback->OnInstallNotify(code, &block_);
 }
 
-std::unordered_map<std::wstring, PatchFileRecord*> NuvPatchInstallLogic::RecordsByFileName() {
-    std::unordered_map<std::wstring, PatchFileRecord*> byName;
+std::unordered_map<std::string, PatchFileRecord*> NuvPatchInstallLogic::RecordsByFileName() {
+    std::unordered_map<std::string, PatchFileRecord*> byName;
     for (const auto& record : patchdb::GetPatchList())
-        if (!record->FileName.empty()) byName.emplace(platform::ToLower(record->FileName), record.get());
+        if (!record->FileNameAnsi().empty()) byName.emplace(FoldKey(record->FileNameAnsi()), record.get());
     return byName;
 }
 
@@ -125,28 +125,29 @@ void NuvPatchInstallLogic::ImportPatch(const std::wstring& folder) {
     damagedImports_.clear();
     for (const std::wstring& name : ListPlainFileNames(dir)) {
         if (name.empty() || name[0] == L'.') continue;
-        auto found = byName.find(platform::ToLower(name));
+        auto found = byName.find(FoldKey(name));
         if (found == byName.end()) continue;
         PatchFileRecord* record = found->second;
         const std::wstring source = dir + name;
-        const std::wstring dest = config.KbDir() + record->FileName;
-        bool ok = IsSafeFileName(platform::WideToUtf8(record->FileName)) && from.IsOpen() && kb.IsOpen();
+        const std::wstring fileName = record->FileName();
+        const std::wstring dest = config.KbDir() + fileName;
+        bool ok = IsSafeFileName(platform::WideToUtf8(fileName)) && from.IsOpen() && kb.IsOpen();
         std::string actual;
-        if (ok && !SameFile(from, name, kb, record->FileName)) {
-            ok = CopyHashed(from, name, kb, record->FileName, record->FileName, actual);
+        if (ok && !SameFile(from, name, kb, fileName)) {
+            ok = CopyHashed(from, name, kb, fileName, fileName, actual);
             if (!ok) {
                 NUV_LOG(kTagImport, __LINE__, "copy file error");
                 NUV_LOG(kTagImport, __LINE__, "source file: %s", Ansi(source).c_str());
                 NUV_LOG(kTagImport, __LINE__, "destinct file: %s", Ansi(dest).c_str());
             }
-        } else if (ok && !DigestInFileName(record->FileName).empty()) {
-            actual = DigestOfFile(kb, record->FileName);  // the file in KB itself
+        } else if (ok && !DigestInFileName(fileName).empty()) {
+            actual = DigestOfFile(kb, fileName);  // the file in KB itself
         }
         // A damaged copy leaves KB again; a damaged file that was in KB already stays for
         // the user to look at, but neither counts as imported.
-        if (ok && CheckDigest(record->FileName, actual) == DigestCheck::Mismatch) {
-            LogMismatch(kTagImport, __LINE__, record->FileName, actual, source);
-            if (!SameFile(from, name, kb, record->FileName)) kb.Remove(record->FileName);
+        if (ok && CheckDigest(fileName, actual) == DigestCheck::Mismatch) {
+            LogMismatch(kTagImport, __LINE__, fileName, actual, source);
+            if (!SameFile(from, name, kb, fileName)) kb.Remove(fileName);
             ok = false;
             damagedImports_.push_back(name);
             block_.value = static_cast<int32_t>(damagedImports_.size() - 1);
@@ -169,7 +170,7 @@ void NuvPatchInstallLogic::CollectDownloaded() {
     const auto byName = RecordsByFileName();
     for (const std::wstring& name : ListPlainFileNames(kb)) {
         if (name.empty() || name[0] == L'.') continue;
-        auto found = byName.find(platform::ToLower(name));
+        auto found = byName.find(FoldKey(name));
         if (found == byName.end()) continue;
         SetPlace(*found->second, place);
         kbList_.push_back(found->second);
@@ -192,7 +193,7 @@ const PatchFileRefs& NuvPatchInstallLogic::GetInstallList() {
     }
     installList_.clear();
     for (PatchFileRecord* record : kbList_) {
-        auto found = inStore.find(platform::ToLower(record->FileName));
+        auto found = inStore.find(platform::ToLower(record->FileName()));
         auto size = kbSizes_.find(record);
         if (found != inStore.end() && size != kbSizes_.end() &&
             std::count(found->second.begin(), found->second.end(), size->second))
@@ -269,9 +270,9 @@ void NuvPatchInstallLogic::InstallMainHandler() {
 
 int NuvPatchInstallLogic::InstallOne(const Task& task) {
     const auto& config = NuvGlobalConfig::Instance();
-    const std::wstring& name = task.record->FileName;
+    const std::wstring name = task.record->FileName();
     if (!IsSafeFileName(platform::WideToUtf8(name))) {
-        NUV_LOG(kTagInstall, __LINE__, "Unusable file name: %s", Ansi(task.record->DownURL).c_str());
+        NUV_LOG(kTagInstall, __LINE__, "Unusable file name: %s", task.record->DownURL.Ansi().c_str());
         return kInstallFileFailed;
     }
     const std::wstring store = PatchStore();

@@ -78,7 +78,7 @@ public:
     static void RegisterImportStep();
 
     // Lower-cased FileName → the first record of PatchList with that name.
-    static std::unordered_map<std::wstring, PatchFileRecord*> RecordsByFileName();
+    static std::unordered_map<std::string, PatchFileRecord*> RecordsByFileName();
 
 private:
     struct Task {

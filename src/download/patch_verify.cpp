@@ -20,7 +20,7 @@ bool Skipped(const std::wstring& name) {
 }
 
 struct Walk {
-    const std::unordered_map<std::wstring, PatchFileRecord*>& byName;
+    const std::unordered_map<std::string, PatchFileRecord*>& byName;
     const VerifyProgress& progress;
     PatchVerifyResult& result;
 
@@ -38,7 +38,7 @@ struct Walk {
             file.place = place;
             file.path = prefix + name;
             file.size = *size;
-            auto found = byName.find(platform::ToLower(name));
+            auto found = byName.find(FoldKey(name));
             if (found != byName.end()) file.record = found->second;
             file.expectedDigest = DigestInFileName(name);
             if (!file.expectedDigest.empty()) {

@@ -14,7 +14,7 @@
 #include "patchdb/patch_record.h"
 
 struct PatchUrlEntry;
-using PatchUrlMap = std::unordered_map<std::wstring, PatchUrlEntry>;
+using PatchUrlMap = std::unordered_map<std::string, PatchUrlEntry>;
 
 namespace library {
 
@@ -27,15 +27,15 @@ struct UrlKeyEqual {
 };
 
 // The distinct URLs of a catalogue, numbered in the order they first came. A URL's key is
-// its bytes when they are ASCII, else its UTF-8 form, so that a catalogue's ANSI text and
-// a record's wide text of one URL give the same key.
+// its bytes when they are ASCII, else its UTF-8 form, so that non-ASCII text compares by
+// its characters rather than by GBK bytes, where a trail byte can look like a letter.
 class UrlKeys {
 public:
     static constexpr size_t kNone = static_cast<size_t>(-1);
     // The number of catalogue text, viewing `ansi` itself when `stable` (it outlives the set).
     size_t InsertAnsi(std::string_view ansi, bool stable);
     // The number of a record's URL, or kNone.
-    size_t FindWide(std::wstring_view url) const;
+    size_t FindAnsi(std::string_view url) const;
     size_t size() const { return map_.size(); }
 
 private:

@@ -20,15 +20,15 @@ bool IsAscii(std::string_view text) {
     return true;
 }
 
-// The element's text converted from the ANSI code page; empty when missing.
-std::wstring Text(const pugi::xml_node& parent, const char* name) {
+// The element's text as the catalogue's ANSI bytes; empty when missing.
+AnsiText Text(const pugi::xml_node& parent, const char* name) {
     std::string scratch;
-    return platform::AnsiToWide(library::ElementText(parent.child(name), scratch));
+    return AnsiText::FromAnsi(library::ElementText(parent.child(name), scratch));
 }
 
-std::wstring Attribute(const pugi::xml_node& e, const char* name) {
+std::string_view Attribute(const pugi::xml_node& e, const char* name) {
     const pugi::xml_attribute a = e.attribute(name);
-    return a ? platform::AnsiToWide(a.value()) : std::wstring();
+    return a ? std::string_view(a.value()) : std::string_view();
 }
 
 pugi::xml_node FirstElement(const pugi::xml_node& parent) {
@@ -55,14 +55,14 @@ void AppendName(std::wstring& list, std::unordered_set<std::wstring>& known, con
     list += L"," + name;
 }
 
-std::shared_ptr<PatchKbRecord> MakeKbRecord(const pugi::xml_node& update, const std::wstring& kbid) {
+std::shared_ptr<PatchKbRecord> MakeKbRecord(const pugi::xml_node& update) {
     auto kb = std::make_shared<PatchKbRecord>();
-    kb->KBID = kbid;
+    std::string scratch;
+    kb->KBID = AnsiText::FromAnsi("KB" + std::string(library::ElementText(update.child("KBID"), scratch)));
     kb->Msid = Text(update, "Msid");
     kb->Name = Text(update, "Name");
     kb->Pubdate = Text(update, "Pubdate");
     if (const pugi::xml_node level = update.child("WarnLevel")) {
-        std::string scratch;
         kb->Severity = std::atoi(std::string(library::ElementText(level, scratch)).c_str());
     } else {
         kb->Severity = 3;
@@ -73,51 +73,100 @@ std::shared_ptr<PatchKbRecord> MakeKbRecord(const pugi::xml_node& update, const 
     return kb;
 }
 
+// A condition's texts, the system and Office codes already normalised.
 struct Condition {
-    std::wstring os, ossp, ie, office;
+    bool hasOs = false, hasOffice = false;  // the codes were there, even if they normalise to nothing
+    SharedText os, ossp, ie, office;
 };
 
-void AddEntry(const pugi::xml_node& entry, const Condition& cond, const std::shared_ptr<PatchKbRecord>& kb,
-              PatchFileList& output, PatchUrlMap& urls) {
-    const std::wstring url = Text(entry, "DownURL");
-    if (url.empty()) return;
-    std::wstring os = cond.os, office = cond.office;
-    if (!os.empty()) NormaliseOsName(os);
-    if (!office.empty()) NormaliseOfficeName(office);
+// A catalogue repeats a few hundred distinct condition texts over all its entries: each
+// is converted and normalised once per reading.
+class ConditionTexts {
+public:
+    Condition Of(const pugi::xml_node& condition) {
+        const std::string_view os = Attribute(condition, "os"), office = Attribute(condition, "office");
+        return {!os.empty(), !office.empty(), Get(os_, os, NormaliseOsName), Get(ossp_, Attribute(condition, "ossp")),
+                Get(ie_, Attribute(condition, "ie")), Get(office_, office, NormaliseOfficeName)};
+    }
 
-    const std::wstring key = platform::ToLower(url);
-    if (auto it = urls.find(key); it != urls.end()) {
-        PatchUrlEntry& known = it->second;
-        PatchFileRecord& record = *known.record;
-        if (!cond.os.empty()) {
-            AppendName(record.OSName, known.osNames, os);
-            record.Category |= kCategoryOs;
+private:
+    using Cache = std::unordered_map<std::string_view, SharedText>;  // views the documents' text
+    static SharedText Get(Cache& cache, std::string_view text, void (*normalise)(std::wstring&) = nullptr) {
+        if (text.empty()) return {};
+        auto [it, added] = cache.try_emplace(text);
+        if (added) {
+            if (normalise) {
+                std::wstring wide = platform::AnsiToWide(text);
+                normalise(wide);
+                it->second = SharedText(wide);
+            } else {
+                it->second = SharedText::FromAnsi(text);
+            }
         }
-        if (!cond.office.empty()) {
-            AppendName(record.OffiName, known.officeNames, office);
-            record.Category |= kCategoryOffice;
-        }
+        return it->second;
+    }
+    Cache os_, ossp_, ie_, office_;
+};
+
+// Merges an entry's names into the lists of a URL met before. The record takes the merged
+// lists when the reading ends (FinishMerges), so a URL named thousands of times does not
+// make thousands of shared texts.
+void MergeEntry(PatchUrlEntry& known, const Condition& cond, std::vector<PatchUrlEntry*>& merged) {
+    PatchFileRecord& record = *known.record;
+    if (!known.merging) {
+        known.merging = true;
+        known.osList = record.OSName.Wide();
+        known.officeList = record.OffiName.Wide();
+        if (!known.osList.empty()) known.osNames.insert(known.osList);
+        if (!known.officeList.empty()) known.officeNames.insert(known.officeList);
+    }
+    if (!known.pending) {
+        known.pending = true;
+        merged.push_back(&known);
+    }
+    if (cond.hasOs) {
+        AppendName(known.osList, known.osNames, cond.os.Wide());
+        record.Category |= kCategoryOs;
+    }
+    if (cond.hasOffice) {
+        AppendName(known.officeList, known.officeNames, cond.office.Wide());
+        record.Category |= kCategoryOffice;
+    }
+}
+
+void FinishMerges(const std::vector<PatchUrlEntry*>& merged) {
+    for (PatchUrlEntry* known : merged) {
+        known->record->OSName = SharedText(known->osList);
+        known->record->OffiName = SharedText(known->officeList);
+        known->pending = false;
+    }
+}
+
+void AddEntry(const pugi::xml_node& entry, const Condition& cond, const std::shared_ptr<PatchKbRecord>& kb,
+              PatchFileList& output, PatchUrlMap& urls, std::vector<PatchUrlEntry*>& merged) {
+    std::string scratch;
+    const std::string_view url = library::ElementText(entry.child("DownURL"), scratch);
+    if (url.empty()) return;
+    auto [it, added] = urls.try_emplace(FoldKey(url));
+    if (!added) {
+        MergeEntry(it->second, cond, merged);
         return;
     }
     auto record = std::make_unique<PatchFileRecord>();
     record->Category = kCategoryOs;
-    if (!cond.os.empty()) record->OSName = os;
+    record->OSName = cond.os;
     record->OSSpID = cond.ossp;
     record->IE = cond.ie;
-    if (!cond.office.empty()) {
-        record->OffiName = office;
+    if (cond.hasOffice) {
+        record->OffiName = cond.office;
         record->Category |= kCategoryOffice;
     }
-    record->DownURL = url;
-    std::string scratch;
-    const std::string sizeText(library::ElementText(entry.child("Size"), scratch));
+    record->DownURL = AnsiText::FromAnsi(url);
+    std::string sizeScratch;
+    const std::string sizeText(library::ElementText(entry.child("Size"), sizeScratch));
     record->Size = std::strtoll(sizeText.c_str(), nullptr, 10);
-    record->FileName = FileNameFromUrl(url);
     record->KB = kb;
-    PatchUrlEntry& known = urls[key];
-    known.record = record.get();
-    if (!record->OSName.empty()) known.osNames.insert(record->OSName);
-    if (!record->OffiName.empty()) known.officeNames.insert(record->OffiName);
+    it->second.record = record.get();
     output.push_back(std::move(record));
 }
 
@@ -156,16 +205,13 @@ size_t UrlKeys::InsertAnsi(std::string_view ansi, bool stable) {
     return map_.emplace(key, map_.size()).first->second;
 }
 
-size_t UrlKeys::FindWide(std::wstring_view url) const {
-    scratch_.clear();
-    for (wchar_t c : url) {
-        if (static_cast<uint32_t>(c) >= 0x80) {
-            scratch_ = platform::WideToUtf8(url);
-            break;
-        }
-        scratch_ += static_cast<char>(c);
+size_t UrlKeys::FindAnsi(std::string_view ansi) const {
+    std::string_view key = ansi;
+    if (!IsAscii(ansi)) {
+        scratch_ = platform::WideToUtf8(platform::AnsiToWide(ansi));
+        key = scratch_;
     }
-    auto it = map_.find(scratch_);
+    auto it = map_.find(key);
     return it == map_.end() ? kNone : it->second;
 }
 
@@ -201,14 +247,15 @@ void CatalogueRead::Add(std::unique_ptr<CatalogueDocument> doc) {
 
 void CatalogueRead::BuildRecords(const std::vector<bool>* known, PatchFileList& output, PatchUrlMap& map) const {
     std::unordered_map<const void*, std::shared_ptr<PatchKbRecord>> kbs;  // by first update
+    ConditionTexts conditions;
+    std::vector<PatchUrlEntry*> merged;
     for (const Entry& e : entries_) {
         if (known && (*known)[e.url]) continue;
         auto& kb = kbs[e.kb.internal_object()];
-        if (!kb) kb = MakeKbRecord(e.kb, L"KB" + Text(e.kb, "KBID"));
-        const Condition cond{Attribute(e.condition, "os"), Attribute(e.condition, "ossp"),
-                             Attribute(e.condition, "ie"), Attribute(e.condition, "office")};
-        AddEntry(e.entry, cond, kb, output, map);
+        if (!kb) kb = MakeKbRecord(e.kb);
+        AddEntry(e.entry, conditions.Of(e.condition), kb, output, map, merged);
     }
+    FinishMerges(merged);
 }
 
 void CatalogueRead::Clear() {

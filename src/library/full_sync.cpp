@@ -193,7 +193,7 @@ int NuvPatchLibraryLogic::MergeCatalogue(PatchFileList& patches, library::Catalo
     std::vector<bool> known(fresh.UrlCount());
     PatchFileList expired;
     auto keep = std::stable_partition(patches.begin(), patches.end(), [&](const auto& r) {
-        const size_t url = fresh.Urls().FindWide(r->DownURL);
+        const size_t url = fresh.Urls().FindAnsi(r->DownURL.Ansi());
         if (url == library::UrlKeys::kNone) return false;
         known[url] = true;
         return true;
@@ -215,10 +215,10 @@ int NuvPatchLibraryLogic::MergeCatalogue(PatchFileList& patches, library::Catalo
     // Requested URLs the catalogue now learns: the first equal one, without regard to case.
     std::vector<std::wstring> unknown, resolved;
     patchdb::GetUnknownUrls(db, unknown);
-    std::unordered_map<std::wstring, size_t> firstUnknown;
-    for (size_t i = 0; i < unknown.size(); ++i) firstUnknown.emplace(platform::ToLower(unknown[i]), i);
+    std::unordered_map<std::string, size_t> firstUnknown;
+    for (size_t i = 0; i < unknown.size(); ++i) firstUnknown.emplace(FoldKey(unknown[i]), i);
     for (auto& r : diff) {
-        auto it = firstUnknown.find(platform::ToLower(r->DownURL));
+        auto it = firstUnknown.find(FoldKey(r->DownURL.Ansi()));
         if (it == firstUnknown.end()) continue;
         r->Category |= kCategoryRequested;
         resolved.push_back(unknown[it->second]);

@@ -21,13 +21,17 @@ struct CatalogueDocument;
 class CatalogueRead;
 }  // namespace library
 
-// The record of one download URL, with the system and Office names already merged into it.
+// The record of one download URL, with the system and Office names of its entries merged
+// into it. Most URLs have one entry: the lists are kept here only from a URL's second one.
 struct PatchUrlEntry {
     PatchFileRecord* record = nullptr;
+    bool merging = false;
+    bool pending = false;  // merged in this reading, lists not yet given to the record
+    std::wstring osList, officeList;
     std::unordered_set<std::wstring> osNames, officeNames;
 };
-// Lower-cased download URL → its record, shared by every data file of a run.
-using PatchUrlMap = std::unordered_map<std::wstring, PatchUrlEntry>;
+// Download URL (its FoldKey) → its record, shared by every data file of a run.
+using PatchUrlMap = std::unordered_map<std::string, PatchUrlEntry>;
 
 // Synchronization statuses reported through slot 2 of the update callback.
 enum SynchronStatus : int {

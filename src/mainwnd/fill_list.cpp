@@ -18,13 +18,13 @@ constexpr size_t kShortText = 6;
 
 // The platform cell: a system, an Office product, or a word for several of either.
 void AddPlatformCell(CVulListCtrl& list, int row, const PatchFileRecord& r) {
-    const std::wstring* names = !r.OSName.empty() ? &r.OSName : !r.OffiName.empty() ? &r.OffiName : nullptr;
+    const std::wstring* names = !r.OSName.empty() ? &r.OSName.Wide() : !r.OffiName.empty() ? &r.OffiName.Wide() : nullptr;
     if (!names) {
         list.AddCell(row, L"其它", kAlignCenter);
         return;
     }
     const bool several = names->find(L',') != std::wstring::npos;
-    const int cell = list.AddCell(row, several ? (names == &r.OSName ? L"多系统" : L"多版本") : *names, kAlignCenter);
+    const int cell = list.AddCell(row, several ? (names == &r.OSName.Wide() ? L"多系统" : L"多版本") : *names, kAlignCenter);
     if (several || names->size() > kShortText) list.SetCellTip(row, cell, *names);
 }
 
@@ -39,8 +39,8 @@ void AddGroup(CVulListCtrl& list, const PatchFileRefs& group, ListTab tab) {
     for (PatchFileRecord* r : group) {
         const int row = list.AddRow(L"", kRowPatch);
         const PatchKbRecord* kb = r->KB.get();
-        const std::wstring name = kb ? kb->Name : std::wstring();
-        const std::wstring kbid = kb ? kb->KBID : std::wstring();
+        const std::wstring name = kb ? kb->Name.Wide() : std::wstring();
+        const std::wstring kbid = kb ? kb->KBID.Wide() : std::wstring();
         list.SetCellTip(row, list.AddCell(row, name, kAlignLeft), name);
         list.SetCellTip(row, list.AddCell(row, kbid, kAlignLeft), kbid);
         AddPlatformCell(list, row, *r);
@@ -48,7 +48,7 @@ void AddGroup(CVulListCtrl& list, const PatchFileRefs& group, ListTab tab) {
         const int sizeCell = list.AddCell(row, size, kAlignCenter);
         if (size.size() > kShortText) list.SetCellTip(row, sizeCell, size);
         if (tab == ListTab::Undownloaded) {
-            list.AddCell(row, kb ? kb->Pubdate : std::wstring(), kAlignCenter);
+            list.AddCell(row, kb ? kb->Pubdate.Wide() : std::wstring(), kAlignCenter);
         } else {
             const std::wstring status = StatusOfDownloaded(r->State.load());
             if (!status.empty()) list.AddCell(row, status, kAlignCenter);

@@ -11,7 +11,6 @@ constexpr char kInsert[] =
 
 int AddNewPath2DB(const std::wstring& path, const PatchFileList& records, const SyncProgress& progress) {
     if (records.empty()) return kResultOk;
-    using detail::ToDbText;
     return detail::RunOnDatabase(
         {"NuvPatchLibraryLogic::AddNewPath2DB", 1321, 1335, 0}, path,
         [&](CppSQLite3DB& db, detail::OperationState&) {
@@ -21,16 +20,17 @@ int AddNewPath2DB(const std::wstring& path, const PatchFileList& records, const 
             int32_t done = 0;
             for (const auto& record : records) {
                 const PatchKbRecord* kb = record->KB.get();
-                insert.BindText(1, ToDbText(record->DownURL));
-                insert.BindText(2, kb ? ToDbText(kb->KBID) : std::string());
-                insert.BindText(3, kb ? ToDbText(kb->Name) : std::string());
-                insert.BindText(4, kb ? ToDbText(kb->Pubdate) : std::string());
+                static const std::string kNone;
+                insert.BindText(1, record->DownURL.Ansi());
+                insert.BindText(2, kb ? kb->KBID.Ansi() : kNone);
+                insert.BindText(3, kb ? kb->Name.Ansi() : kNone);
+                insert.BindText(4, kb ? kb->Pubdate.Ansi() : kNone);
                 insert.BindInt(5, kb ? kb->Severity : 0);
-                insert.BindText(6, ToDbText(record->OSName));
-                insert.BindInt(7, detail::IntegerOfText(record->OSSpID));
+                insert.BindText(6, record->OSName.Ansi());
+                insert.BindInt(7, detail::IntegerOfText(record->OSSpID.Wide()));
                 insert.BindInt(8, static_cast<int>(record->Category));
                 insert.BindInt(9, static_cast<int>(record->State.load()));
-                insert.BindText(10, ToDbText(record->OffiName));
+                insert.BindText(10, record->OffiName.Ansi());
                 insert.BindInt64(11, record->Size);  // the full size, never its low 32 bits
                 insert.Execute();
                 progress.Report(kSyncRecordInserted, ++done);

@@ -10,7 +10,7 @@ int ClearDownloadFlag(const std::wstring& path, const PatchFileRefs& records) {
                                          db.Prepare("UPDATE HostSysLeakScanInfo SET State = State & ~1 WHERE Bulletin_url = ?");
                                      for (PatchFileRecord* record : records) {
                                          if (!record) continue;
-                                         clear.BindText(1, detail::ToDbText(record->DownURL));
+                                         clear.BindText(1, record->DownURL.Ansi());
                                          clear.Execute();
                                          record->State.fetch_and(~kStateDownloaded);
                                      }

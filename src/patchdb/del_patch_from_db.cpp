@@ -12,7 +12,7 @@ int DelPatchFromDB(const std::wstring& path, PatchFileList records) {
                                          db.Prepare("DELETE FROM HostSysLeakScanInfo WHERE Bulletin_url = ? ");
                                      detail::BatchTransaction transaction(db);
                                      for (auto& record : records) {
-                                         remove.BindText(1, detail::ToDbText(record->DownURL));
+                                         remove.BindText(1, record->DownURL.Ansi());
                                          remove.Execute();
                                          record.reset();
                                      }

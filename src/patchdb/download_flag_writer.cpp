@@ -44,7 +44,7 @@ int DownloadFlagWriter::Flag(PatchFileRecord& record) {
             statement_ = std::make_unique<CppSQLite3Statement>(
                 db_->Prepare("UPDATE HostSysLeakScanInfo SET State = State | 1 WHERE Bulletin_url = ? "));
         }
-        statement_->BindText(1, detail::ToDbText(record.DownURL));
+        statement_->BindText(1, record.DownURL.Ansi());
         statement_->Execute();
         record.State = kStateDownloaded;  // the downloaded bit alone
         return kResultOk;

@@ -109,14 +109,14 @@ bool PassesFilter(const PatchFileRecord& record, const FilterCriteria& criteria)
 
     if (!criteria.FilterKeyword.empty()) {
         const std::wstring keyword = platform::ToLowerFull(criteria.FilterKeyword);
-        if (!ContainsNoCase(kb->KBID, keyword) && !ContainsNoCase(kb->Name, keyword)) return false;
+        if (!ContainsNoCase(kb->KBID.Wide(), keyword) && !ContainsNoCase(kb->Name.Wide(), keyword)) return false;
     }
     if (criteria.FilterScope == kScopeRequestedOnly && !(record.Category & kCategoryRequested)) return false;
     // Office patches pass the system test whatever systems they name.
-    if (criteria.FilterOsMask != kAllSystems && !MatchesAnyOsBit(record.OSName, criteria.FilterOsMask) && !office)
+    if (criteria.FilterOsMask != kAllSystems && !MatchesAnyOsBit(record.OSName.Wide(), criteria.FilterOsMask) && !office)
         return false;
     if (!criteria.FilterDateFrom.empty() && !criteria.FilterDateTo.empty()) {
-        const std::wstring date = NormalisedDate(kb->Pubdate);
+        const std::wstring date = NormalisedDate(kb->Pubdate.Wide());
         if (date < criteria.FilterDateFrom || date > criteria.FilterDateTo) return false;
     }
     return (criteria.FilterFlags & kIncludeOffice) || !office;

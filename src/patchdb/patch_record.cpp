@@ -1,10 +1,22 @@
 #include "patchdb/patch_record.h"
 
+#include "platform/text.h"
+
 std::wstring FileNameFromUrl(std::wstring_view url) {
     size_t slash = url.rfind(L'/');
     if (slash == std::wstring_view::npos) return {};
     return std::wstring(url.substr(slash + 1));
 }
+
+std::string_view FileNameFromUrl(std::string_view url) {
+    size_t slash = url.rfind('/');
+    if (slash == std::string_view::npos) return {};
+    return url.substr(slash + 1);
+}
+
+std::wstring PatchFileRecord::FileName() const { return platform::AnsiToWide(FileNameAnsi()); }
+
+std::string_view PatchFileRecord::FileNameAnsi() const { return FileNameFromUrl(std::string_view(DownURL.Ansi())); }
 
 PatchFileRefs RecordAddresses(const PatchFileList& records) {
     PatchFileRefs refs;

@@ -14,29 +14,39 @@ bool Listed(const PatchFileRecord& record) {
     return !(record.Category & kCategoryHidden) && !(record.State & kStateDownloaded);
 }
 
-const std::wstring& PubdateOf(const PatchFileRecord* record) {
-    static const std::wstring kNone;
+const AnsiText& PubdateOf(const PatchFileRecord* record) {
+    static const AnsiText kNone;
     return record->KB ? record->KB->Pubdate : kNone;
 }
 
+bool IsAscii(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 // The date text ordered without a visit to the record: its first characters copied
-// beside the address, the full text consulted only when those cannot decide.
+// beside the address, the full text consulted only when those cannot decide. ASCII dates
+// (all real ones) order the same by their bytes as by their characters; others are
+// compared as wide text.
 struct DateSortKey {
     static constexpr size_t kHead = 12;  // longer than any "yyyy-mm-dd"
-    std::array<wchar_t, kHead> head{};
+    std::array<char, kHead> head{};
     size_t length;
-    const std::wstring* full;
+    const AnsiText* full;
+    bool ascii;
     PatchFileRecord* record;
 
     explicit DateSortKey(PatchFileRecord* r) : full(&PubdateOf(r)), record(r) {
-        length = full->size();
-        std::copy_n(full->begin(), std::min(length, kHead), head.begin());
+        const std::string& bytes = full->Ansi();
+        length = bytes.size();
+        ascii = IsAscii(bytes);
+        std::copy_n(bytes.begin(), std::min(length, kHead), head.begin());
     }
     // Plain text order of the dates.
     friend bool operator<(const DateSortKey& a, const DateSortKey& b) {
+        if (!a.ascii || !b.ascii) return a.full->Wide() < b.full->Wide();
         if (a.head != b.head) return a.head < b.head;
         if (a.length == b.length && a.length <= kHead) return false;
-        return *a.full < *b.full;
+        return a.full->Ansi() < b.full->Ansi();
     }
 };
 

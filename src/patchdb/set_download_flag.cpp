@@ -10,7 +10,7 @@ int SetDownloadFlag(const std::wstring& path, const PatchFileRefs& records) {
                                          db.Prepare("UPDATE HostSysLeakScanInfo SET State = State | 1 WHERE Bulletin_url = ? ");
                                      for (PatchFileRecord* record : records) {
                                          if (!record) continue;
-                                         flag.BindText(1, detail::ToDbText(record->DownURL));
+                                         flag.BindText(1, record->DownURL.Ansi());
                                          flag.Execute();
                                          record->State = kStateDownloaded;  // the downloaded bit alone
                                      }

@@ -22,10 +22,10 @@ void LogLongUrl(int line, const std::string& url) { NUV_LOG(kTag, line, "address
 
 // The first PatchList record of each URL, by its lower-cased URL: one lookup per
 // requested URL instead of a walk through the list.
-std::unordered_map<std::wstring, PatchFileRecord*> FirstRecordByUrl(const PatchFileList& list) {
-    std::unordered_map<std::wstring, PatchFileRecord*> byUrl;
+std::unordered_map<std::string, PatchFileRecord*> FirstRecordByUrl(const PatchFileList& list) {
+    std::unordered_map<std::string, PatchFileRecord*> byUrl;
     byUrl.reserve(list.size());
-    for (const auto& record : list) byUrl.emplace(platform::ToLower(record->DownURL), record.get());
+    for (const auto& record : list) byUrl.emplace(FoldKey(record->DownURL.Ansi()), record.get());
     return byUrl;
 }
 
@@ -42,7 +42,7 @@ int SetSmartFlag(const std::wstring& path, const std::vector<std::wstring>& urls
         for (const auto& url : urls) {
             ++position;
             const std::string dbUrl = detail::ToDbText(url);
-            auto known = byUrl.find(platform::ToLower(url));
+            auto known = byUrl.find(FoldKey(url));
             if (known != byUrl.end()) {
                 PatchFileRecord* record = known->second;
                 if (record->Category & kCategoryRequested) continue;

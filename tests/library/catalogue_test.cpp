@@ -68,7 +68,7 @@ TEST(Catalogue, RecordsAndTheirFields) {
     EXPECT_EQ(a.OSSpID, L"1");
     EXPECT_EQ(a.IE, L"8");
     EXPECT_EQ(a.Size, 3000000000LL);  // 64-bit sizes
-    EXPECT_EQ(a.FileName, L"kb987-x64.msu");
+    EXPECT_EQ(a.FileName(), L"kb987-x64.msu");
     EXPECT_EQ(a.Category, kCategoryOs);
 
     const auto& b = r.At(1);

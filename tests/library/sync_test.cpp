@@ -119,7 +119,7 @@ TEST_F(SyncTest, ARequestedUrlTheLibraryLearnsLater) {
             found = true;
             EXPECT_EQ(r->Category & kCategoryRequested, kCategoryRequested);
         } else {
-            EXPECT_EQ(r->Category & kCategoryRequested, 0u) << platform::WideToUtf8(r->DownURL);
+            EXPECT_EQ(r->Category & kCategoryRequested, 0u) << r->DownURL.Ansi();
         }
     EXPECT_TRUE(found);
     unknown.clear();

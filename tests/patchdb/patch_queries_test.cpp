@@ -58,7 +58,7 @@ TEST_F(PatchQueriesTest, RecordsRoundTripThroughTheTable) {
     ASSERT_EQ(PatchList().size(), 3u);
     const PatchFileRecord& first = *PatchList()[0];
     EXPECT_EQ(first.DownURL, L"http://dl.example.com/a/kb1-x86.exe");
-    EXPECT_EQ(first.FileName, L"kb1-x86.exe");
+    EXPECT_EQ(first.FileName(), L"kb1-x86.exe");
     EXPECT_EQ(first.KB->KBID, L"KB1");
     EXPECT_EQ(first.KB->Name, L"安全更新 KB1");
     EXPECT_EQ(first.KB->Pubdate, L"2017-3-14");
@@ -70,7 +70,7 @@ TEST_F(PatchQueriesTest, RecordsRoundTripThroughTheTable) {
     EXPECT_EQ(first.Category, kCategoryOs | kCategoryOffice);
     EXPECT_EQ(PatchList()[1]->KB.get(), first.KB.get());
     EXPECT_EQ(first.KB.use_count(), 2);
-    EXPECT_EQ(PatchList()[2]->FileName, L"");
+    EXPECT_EQ(PatchList()[2]->FileName(), L"");
     EXPECT_EQ(PatchList()[2]->State, kStateDownloaded);
     EXPECT_EQ(PatchList()[2]->Category, kCategoryOs | kCategoryRequested);
     EXPECT_TRUE(Logged("NuvPatchLibraryLogic::GetPatchListFromLocalDB", 431, "Get 3 patch(s)"));

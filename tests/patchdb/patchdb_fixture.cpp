@@ -88,7 +88,6 @@ std::unique_ptr<PatchFileRecord> MakeRecord(const std::wstring& url, const std::
     record->KB->Pubdate = L"2017-3-14";
     record->KB->Severity = 2;
     record->DownURL = url;
-    record->FileName = FileNameFromUrl(url);
     record->OSName = L"Win7";
     record->OSSpID = L"1";
     record->Category = category;
