@@ -1,11 +1,13 @@
 // The one call that brings the catalogue up to date when the window opens, and the
 // logic's shared pieces: status reports, the network probe and the network options.
+#include <optional>
 #include <sstream>
 
 #include "download/nuv_patch_update_callback.h"
 #include "download/v_http_download.h"
 #include "library/catalogue_document.h"
 #include "library/nuv_patch_library_logic.h"
+#include "patchdb/database_keeper.h"
 #include "patchdb/nuv_global_upgrade.h"
 #include "platform/text.h"
 #include "shell/log_writer.h"
@@ -45,6 +47,7 @@ int NuvPatchLibraryLogic::MainSynchron() {
         Raise(kSynDatabaseFailed);
         return 5;
     }
+    std::optional<patchdb::DatabaseKeeper> keeper(std::in_place, NuvGlobalConfig::Instance().LocalDbPath());
     if (!NuvGlobalConfig::Instance().CenterDatPath().empty()) {
         NUV_LOG(kTag, 1453, "Detected SC environment.");
         Raise(kSynScDetected);
@@ -71,6 +74,7 @@ int NuvPatchLibraryLogic::MainSynchron() {
         NUV_LOG(kTag, 1487, "network is unavailble.");
         NoteFailure(SyncFailure::Network);
     }
+    keeper.reset();  // the synchronization is over: its log is copied into the database now
     Raise(kSynEnd);
     NuvGlobalUpgrade::MinorUpgrade();
     return 0;

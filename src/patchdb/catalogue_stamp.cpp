@@ -3,6 +3,7 @@
 // still those needs not read them to see that the catalogue is current. Only a shortcut:
 // without the record, or with a database that refuses it, the files are read again.
 #include "patchdb/cpp_sqlite3.h"
+#include "patchdb/db_operation.h"
 #include "patchdb/patch_queries.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -19,12 +20,11 @@ bool GetCatalogueStamp(const std::wstring& path, std::string& stamp) {
     if (!platform::FileOpenable(path)) return false;
     try {
         CppSQLite3DB db;
-        db.Open(platform::WideToUtf8(path));
+        detail::OpenDatabase(db, path);
         if (!db.TableExists("ConfigurationInfo")) return false;
-        CppSQLite3Query row =
-            db.Query(std::string("SELECT KeyValue FROM ConfigurationInfo WHERE KeyName = '") + kKey + "'");
-        if (row.AtEnd()) return false;
-        stamp = std::string(row.TextColumnView(0));
+        std::optional<std::string> value = detail::ReadSetting(db, kKey);
+        if (!value) return false;
+        stamp = std::move(*value);
         return true;
     } catch (const CppSQLite3Exception&) {
         return false;
@@ -35,15 +35,8 @@ void SetCatalogueStamp(const std::wstring& path, const std::string& stamp) {
     if (!platform::FileOpenable(path)) return;
     try {
         CppSQLite3DB db;
-        db.Open(platform::WideToUtf8(path));
-        if (!db.TableExists("ConfigurationInfo")) return;
-        db.ExecScript("begin transaction");
-        db.ExecScript(std::string("DELETE FROM ConfigurationInfo WHERE KeyName = '") + kKey + "'");
-        CppSQLite3Statement insert = db.Prepare("INSERT INTO ConfigurationInfo (KeyName, KeyValue) VALUES(?, ?)");
-        insert.BindText(1, kKey);
-        insert.BindText(2, stamp);
-        insert.Execute();
-        db.ExecScript("commit transaction");
+        detail::OpenDatabase(db, path);
+        if (db.TableExists("ConfigurationInfo")) detail::WriteSetting(db, kKey, stamp);
     } catch (const CppSQLite3Exception&) {
     }
 }

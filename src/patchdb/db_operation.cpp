@@ -12,6 +12,48 @@ void LogDbFailure(const char* tag, int line, const char* message, const CppSQLit
     NUV_LOG(tag, line, "%s", error.Message());
 }
 
+namespace {
+
+// A commit in a write-ahead log with synchronous=NORMAL is written, not synced: it
+// survives the end of the program however it ends, and a power cut can take the latest
+// commits but never damages the database. A rollback journal keeps the full syncs, without
+// which a power cut can leave it damaged.
+void SyncCommitsLazily(CppSQLite3DB& db) {
+    CppSQLite3Query mode = db.Query("PRAGMA journal_mode");
+    const bool wal = !mode.AtEnd() && mode.TextColumnView(0) == "wal";
+    mode.Finalize();
+    if (wal) db.ExecScript("PRAGMA synchronous=NORMAL");
+}
+
+}  // namespace
+
+void OpenDatabase(CppSQLite3DB& db, const std::wstring& path) {
+    db.Open(platform::WideToUtf8(path));
+    SyncCommitsLazily(db);
+}
+
+std::optional<std::string> ReadSetting(CppSQLite3DB& db, const char* key) {
+    CppSQLite3Statement select = db.Prepare("SELECT KeyValue FROM ConfigurationInfo WHERE KeyName = ?");
+    select.BindText(1, key);
+    CppSQLite3Query row = select.ExecuteQuery();
+    if (row.AtEnd()) return std::nullopt;
+    return std::string(row.TextColumnView(0));
+}
+
+void WriteSetting(CppSQLite3DB& db, const char* key, const std::optional<std::string>& value) {
+    db.ExecScript("begin transaction");
+    CppSQLite3Statement remove = db.Prepare("DELETE FROM ConfigurationInfo WHERE KeyName = ?");
+    remove.BindText(1, key);
+    remove.Execute();
+    if (value) {
+        CppSQLite3Statement insert = db.Prepare("INSERT INTO ConfigurationInfo (KeyName, KeyValue) VALUES(?, ?)");
+        insert.BindText(1, key);
+        insert.BindText(2, *value);
+        insert.Execute();
+    }
+    db.ExecScript("commit transaction");
+}
+
 int RunOnDatabase(const OperationLog& log, const std::wstring& path,
                   const std::function<void(CppSQLite3DB& db, OperationState& state)>& work) {
     if (!platform::FileOpenable(path)) {
@@ -21,7 +63,7 @@ int RunOnDatabase(const OperationLog& log, const std::wstring& path,
     OperationState state;
     try {
         CppSQLite3DB db;
-        db.Open(platform::WideToUtf8(path));
+        OpenDatabase(db, path);
         work(db, state);
         db.Close();
         return kResultOk;

@@ -3,6 +3,7 @@
 // own, and the translation of SQLite failures into result codes with their log lines.
 // Internal to patchdb.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "patchdb/cpp_sqlite3.h"
@@ -21,6 +22,15 @@ struct OperationLog {
 struct OperationState {
     bool looping = false;
 };
+
+// Opens a connection as every operation does: in a write-ahead log its commits are
+// written, not synced (see SyncCommitsLazily).
+void OpenDatabase(CppSQLite3DB& db, const std::wstring& path);
+
+// A value of the ConfigurationInfo table, by its key.
+std::optional<std::string> ReadSetting(CppSQLite3DB& db, const char* key);
+// Replaces the key's value, or removes the key for nullopt, in one transaction.
+void WriteSetting(CppSQLite3DB& db, const char* key, const std::optional<std::string>& value);
 
 // A missing file gives 2; an open connection is handed to `work`, and any SQLite failure
 // inside it gives 5. The connection is closed before the result is returned, which rolls

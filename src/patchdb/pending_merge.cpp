@@ -21,18 +21,16 @@ int SetPendingMerge(const std::wstring& path, bool pending) {
         if (!db.TableExists("ConfigurationInfo"))
             db.ExecScript("CREATE TABLE ConfigurationInfo (ID INTEGER PRIMARY KEY, KeyName VARCHAR(32), KeyValue "
                           "VARCHAR(128));");
-        db.ExecScript("begin transaction");
-        db.ExecScript(std::string("DELETE FROM ConfigurationInfo WHERE KeyName = '") + kKey + "'");
-        if (pending) db.ExecScript(std::string("INSERT INTO ConfigurationInfo (KeyName, KeyValue) VALUES('") + kKey + "', '1')");
-        db.ExecScript("commit transaction");
+        // The record must be on the disk before a data file is replaced.
+        if (pending) db.ExecScript("PRAGMA synchronous=FULL");
+        detail::WriteSetting(db, kKey, pending ? std::optional<std::string>("1") : std::nullopt);
     });
 }
 
 int GetPendingMerge(const std::wstring& path, bool& pending) {
     pending = false;
     return detail::RunOnDatabase({kTag, __LINE__, __LINE__, 0}, path, [&](CppSQLite3DB& db, detail::OperationState&) {
-        if (db.TableExists("ConfigurationInfo"))
-            pending = db.Scalar(std::string("SELECT count(*) FROM ConfigurationInfo WHERE KeyName = '") + kKey + "'") > 0;
+        if (db.TableExists("ConfigurationInfo")) pending = detail::ReadSetting(db, kKey).has_value();
     });
 }
 
