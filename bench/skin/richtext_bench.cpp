@@ -42,7 +42,7 @@ struct RichFixture {
         LoadDialogTables();
         auto doc = ParseXmlDocument(R"(<dlg pos="0,0,-0,-0"><richtext id="1" class="rt" linkclass="lnk" pos="0,0,600,-0"/></dlg>)");
         root = std::make_unique<CBkDialog>();
-        root->LoadFromXml(doc->RootElement());
+        root->LoadFromXml(doc->document_element());
         rich = dynamic_cast<CBkRichText*>(root->FindById(1));
         rich->SetMarkup(Markup());
         Place();

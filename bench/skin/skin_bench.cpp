@@ -148,7 +148,7 @@ struct Fixture {
         BkStylePool::Instance().Load({kStyles});
         auto doc = ParseXmlDocument(DialogXml(&elements));
         root = std::make_unique<CBkDialog>();
-        root->LoadFromXml(doc->RootElement());
+        root->LoadFromXml(doc->document_element());
         Layout();
         icon = icon.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         btn = btn.convertToFormat(QImage::Format_ARGB32_Premultiplied);
