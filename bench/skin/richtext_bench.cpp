@@ -96,6 +96,14 @@ void BM_RichTextDirectRuns(benchmark::State& state) {
     }
 }
 
+// New markup: parsed and kept by the element (the layout follows on the next paint).
+void BM_RichTextSetMarkup(benchmark::State& state) {
+    RichFixture& f = TheRich();
+    const std::string markup = Markup();
+    for (auto _ : state) benchmark::DoNotOptimize(f.rich->SetMarkup(markup));
+}
+
+BENCHMARK(BM_RichTextSetMarkup)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RichTextLayoutAndPaint)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RichTextDirectRuns)->Unit(benchmark::kMicrosecond);
 
