@@ -1,6 +1,7 @@
 #include "skin/element/bk_xml.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace skin {
 
@@ -132,21 +133,24 @@ bool AllBlank(const std::string& s) {
     return true;
 }
 
-// Gives the elements under `parent` their text and values as skins read them.
-bool ReadAsSkin(pugi::xml_node parent, std::string& scratch) {
-    for (pugi::xml_attribute a = parent.first_attribute(); a; a = a.next_attribute()) {
-        if (!std::strchr(a.value(), '&')) continue;
-        if (!DecodeValue(a.value(), scratch)) return false;
-        a.set_value(scratch.c_str());
-    }
-    for (pugi::xml_node n = parent.first_child(); n;) {
-        const pugi::xml_node next = n.next_sibling();
+// Gives the document's text and values as skins read them. The walk keeps no stack of its
+// own, however deep the document nests.
+bool ReadAsSkin(pugi::xml_document& doc, std::string& scratch) {
+    for (pugi::xml_node n = doc.first_child(); n;) {
+        pugi::xml_node next;
         if (n.type() == pugi::node_element) {
-            if (!ReadAsSkin(n, scratch)) return false;
-        } else if (n.type() == pugi::node_pcdata && NeedsWork(n.value())) {
+            for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+                if (!std::strchr(a.value(), '&')) continue;
+                if (!DecodeValue(a.value(), scratch)) return false;
+                a.set_value(scratch.c_str());
+            }
+            next = n.first_child();
+        }
+        for (pugi::xml_node up = n; !next && up; up = up.parent()) next = up.next_sibling();
+        if (n.type() == pugi::node_pcdata && NeedsWork(n.value())) {
             if (!CondenseText(n.value(), scratch)) return false;
             if (AllBlank(scratch))
-                parent.remove_child(n);
+                n.parent().remove_child(n);
             else
                 n.set_value(scratch.c_str());
         }

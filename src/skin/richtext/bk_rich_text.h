@@ -11,10 +11,6 @@
 #include "skin/richtext/bk_rich_text_layout.h"
 #include "skin/style/bk_style.h"
 
-namespace pugi {
-class xml_document;
-}
-
 namespace skin {
 
 class CBkRichText : public CBkWindow {
