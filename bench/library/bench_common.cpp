@@ -1,5 +1,6 @@
 #include "bench_common.h"
 
+// TinyXML only here, on purpose: the bare baseline the catalogue parse is measured against.
 #include <tinyxml.h>
 #include <time.h>
 #include <unistd.h>

@@ -42,7 +42,7 @@ struct RichFixture {
         LoadDialogTables();
         auto doc = ParseXmlDocument(R"(<dlg pos="0,0,-0,-0"><richtext id="1" class="rt" linkclass="lnk" pos="0,0,600,-0"/></dlg>)");
         root = std::make_unique<CBkDialog>();
-        root->LoadFromXml(doc->RootElement());
+        root->LoadFromXml(doc->document_element());
         rich = dynamic_cast<CBkRichText*>(root->FindById(1));
         rich->SetMarkup(Markup());
         Place();
@@ -96,6 +96,14 @@ void BM_RichTextDirectRuns(benchmark::State& state) {
     }
 }
 
+// New markup: parsed and kept by the element (the layout follows on the next paint).
+void BM_RichTextSetMarkup(benchmark::State& state) {
+    RichFixture& f = TheRich();
+    const std::string markup = Markup();
+    for (auto _ : state) benchmark::DoNotOptimize(f.rich->SetMarkup(markup));
+}
+
+BENCHMARK(BM_RichTextSetMarkup)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RichTextLayoutAndPaint)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RichTextDirectRuns)->Unit(benchmark::kMicrosecond);
 

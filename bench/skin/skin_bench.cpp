@@ -148,7 +148,7 @@ struct Fixture {
         BkStylePool::Instance().Load({kStyles});
         auto doc = ParseXmlDocument(DialogXml(&elements));
         root = std::make_unique<CBkDialog>();
-        root->LoadFromXml(doc->RootElement());
+        root->LoadFromXml(doc->document_element());
         Layout();
         icon = icon.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         btn = btn.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -385,6 +385,21 @@ void BM_DirectRepaintOneElement(benchmark::State& state) {
     }
 }
 
+// Reading the window description: the dialog's document parsed and its elements built.
+void BM_SkinLoadDialog(benchmark::State& state) {
+    Fixture& f = TheFixture();
+    int count = 0;
+    const std::string xml = DialogXml(&count);
+    for (auto _ : state) {
+        auto doc = ParseXmlDocument(xml);
+        CBkDialog root;
+        root.LoadFromXml(doc->document_element());
+        benchmark::DoNotOptimize(root.Children().size());
+    }
+    state.counters["elements"] = f.elements;
+}
+
+BENCHMARK(BM_SkinLoadDialog)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SkinLayoutAndFullPaint)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DirectFullPaint)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SkinRepaintOneElement)->Unit(benchmark::kMicrosecond);

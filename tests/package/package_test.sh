@@ -57,10 +57,12 @@ for field in "Package: patchdesk" "Version: " "Architecture: $(dpkg --print-arch
     dpkg-deb -f "$deb" | grep -q "^$field" || fail "control field '$field' missing"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in adduser libc6 libstdc++6 libsqlite3-0 libcurl4 libmariadb3 libtinyxml2.6.2v5 liblzo2-2 zlib1g; do
+for package in adduser libc6 libstdc++6 libsqlite3-0 libcurl4 libmariadb3 libpugixml1v5 liblzo2-2 zlib1g; do
     [[ ", $depends," == *", $package "* || ", $depends," == *", $package,"* ]] ||
         fail "Depends lacks $package: $depends"
 done
+# The programs read every XML document with one library.
+[[ "$depends" != *tinyxml* ]] || fail "Depends still names TinyXML: $depends"
 dpkg-deb --ctrl-tarfile "$deb" | tar -tvf - >"$work/control.lst"
 for script in postinst prerm postrm; do
     grep -Eq "^-rwxr-xr-x root/root .* \./$script$" "$work/control.lst" || fail "maintainer script $script"

@@ -52,11 +52,11 @@ TEST_F(ResourceConsistency, LayoutsUseKnownElementKindsAndDistinctIds) {
     for (const auto& [name, doc] : Set().documents) {
         if (name.starts_with("6000")) continue;
         std::map<std::string, int> seen;
-        auto walk = [&](auto&& self, const TiXmlElement* e) -> void {
-            if (const char* id = e->Attribute("id")) ++seen[id];
-            for (const TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) self(self, c);
+        auto walk = [&](auto&& self, pugi::xml_node e) -> void {
+            if (const char* id = skin::AttributeOf(e, "id")) ++seen[id];
+            for (pugi::xml_node c = skin::FirstElement(e); c; c = skin::NextElement(c)) self(self, c);
         };
-        walk(walk, doc->RootElement());
+        walk(walk, doc->document_element());
         for (const auto& [id, count] : seen) EXPECT_EQ(count, 1) << name << ": id " << id << " used " << count << " times";
     }
 }

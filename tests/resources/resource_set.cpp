@@ -1,5 +1,6 @@
 #include "resource_set.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <regex>
 
@@ -37,70 +38,70 @@ std::vector<std::string> SplitPos(const std::string& pos) {
     return items;
 }
 
-void WalkLayoutElement(ResourceSet& set, const std::string& layout, const TiXmlElement* e) {
-    const std::string tag = e->Value();
+void WalkLayoutElement(ResourceSet& set, const std::string& layout, pugi::xml_node e) {
+    const std::string tag = e.name();
     set.tags.insert(tag);
-    if (const char* text = e->GetText()) CollectStringRefs(text, set.namedStrings);
-    if (const char* tip = e->Attribute("tip")) CollectStringRefs(tip, set.namedStrings);
+    if (const char* text = skin::ElementText(e)) CollectStringRefs(text, set.namedStrings);
+    if (const char* tip = skin::AttributeOf(e, "tip")) CollectStringRefs(tip, set.namedStrings);
     for (const char* name : {"class", "linkclass"})
-        if (const char* v = e->Attribute(name)) set.namedClasses.insert(v);
+        if (const char* v = skin::AttributeOf(e, name)) set.namedClasses.insert(v);
 
     std::string skin;
     for (const char* name : kSkinAttributes)
-        if (const char* v = e->Attribute(name); v && *v) {
+        if (const char* v = skin::AttributeOf(e, name); v && *v) {
             set.namedSkins.insert(v);
             if (std::string(name) == "skin") skin = v;
         }
     if (skin.empty()) {
         // A control without a skin of its own draws its style's.
-        if (const char* cls = e->Attribute("class"); cls && set.classes.count(cls))
+        if (const char* cls = skin::AttributeOf(e, "class"); cls && set.classes.count(cls))
             if (auto it = set.classes[cls].find("skin"); it != set.classes[cls].end()) skin = it->second;
     }
     if (!skin.empty()) {
-        SkinUse use{layout, tag + " " + (e->Attribute("id") ? e->Attribute("id") : "(no id)"), skin};
-        if (const char* pos = e->Attribute("pos")) {
+        SkinUse use{layout, tag + " " + (skin::AttributeOf(e, "id") ? skin::AttributeOf(e, "id") : "(no id)"), skin};
+        if (const char* pos = skin::AttributeOf(e, "pos")) {
             auto items = SplitPos(pos);
             if (items.size() == 4) use.width = PlainExtent(items, 0), use.height = PlainExtent(items, 1);
         }
         set.skinUses.push_back(use);
     }
-    for (const TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement())
+    for (pugi::xml_node c = skin::FirstElement(e); c; c = skin::NextElement(c))
         WalkLayoutElement(set, layout, c);
 }
 
-void ReadLayout(ResourceSet& set, const std::string& name, const TiXmlElement* root) {
-    if (std::string(root->Value()) != "layer") {
+void ReadLayout(ResourceSet& set, const std::string& name, pugi::xml_node root) {
+    if (std::string(root.name()) != "layer") {
         set.problems.push_back(name + ": root is not \"layer\"");
         return;
     }
-    if (const char* frame = root->Attribute("frame")) set.namedSkins.insert(frame);
-    for (const TiXmlElement* part = root->FirstChildElement(); part; part = part->NextSiblingElement()) {
-        const std::string tag = part->Value();
+    if (const char* frame = skin::AttributeOf(root, "frame")) set.namedSkins.insert(frame);
+    for (pugi::xml_node part = skin::FirstElement(root); part; part = skin::NextElement(part)) {
+        const std::string tag = part.name();
         if (tag != "header" && tag != "body" && tag != "footer") {
             set.problems.push_back(name + ": unexpected <" + tag + "> under the layer");
             continue;
         }
-        if (const char* cls = part->Attribute("class")) set.namedClasses.insert(cls);
-        for (const TiXmlElement* c = part->FirstChildElement(); c; c = c->NextSiblingElement())
+        if (const char* cls = skin::AttributeOf(part, "class")) set.namedClasses.insert(cls);
+        for (pugi::xml_node c = skin::FirstElement(part); c; c = skin::NextElement(c))
             WalkLayoutElement(set, name, c);
     }
 }
 
-std::map<std::string, std::string> Attributes(const TiXmlElement* e) {
+std::map<std::string, std::string> Attributes(pugi::xml_node e) {
     std::map<std::string, std::string> out;
-    for (const TiXmlAttribute* a = e->FirstAttribute(); a; a = a->Next()) out[a->Name()] = a->Value();
+    for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) out[a.name()] = a.value();
     return out;
 }
 
 // Reads a table document's children named `child`; `expectedRoot` is the document's root.
 template <typename Each>
 void ReadTable(ResourceSet& set, const std::string& name, const char* expectedRoot, Each each) {
-    const TiXmlElement* root = set.documents[name]->RootElement();
-    if (std::string(root->Value()) != expectedRoot) {
+    const pugi::xml_node root = set.documents[name]->document_element();
+    if (std::string(root.name()) != expectedRoot) {
         set.problems.push_back(name + ": root is not \"" + expectedRoot + "\"");
         return;
     }
-    for (const TiXmlElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) each(e);
+    for (pugi::xml_node e = skin::FirstElement(root); e; e = skin::NextElement(e)) each(e);
 }
 
 }  // namespace
@@ -137,40 +138,39 @@ ResourceSet ReadResourceSet(const char* root) {
     }
     for (const auto& [name, bytes] : set.files) {
         if (!name.ends_with(".xml")) continue;
-        auto doc = std::make_unique<TiXmlDocument>();
-        doc->Parse(bytes.c_str(), nullptr, TIXML_ENCODING_UTF8);
-        if (doc->Error() || !doc->RootElement()) {
-            set.problems.push_back(name + ": does not parse: " + doc->ErrorDesc());
+        auto doc = skin::ParseXmlDocument(bytes);
+        if (!doc || !doc->document_element()) {
+            set.problems.push_back(name + ": does not parse");
             continue;
         }
         set.documents[name] = std::move(doc);
     }
     // Tables first: a layout's controls may draw the skin of their style class.
     if (set.documents.count("60000.xml"))
-        ReadTable(set, "60000.xml", "skins", [&](const TiXmlElement* e) {
-            const char* n = e->Attribute("name");
+        ReadTable(set, "60000.xml", "skins", [&](pugi::xml_node e) {
+            const char* n = skin::AttributeOf(e, "name");
             if (!n || set.skins.count(n)) return set.problems.push_back("60000.xml: skin without a name or twice");
-            set.skins[n] = SkinDef{e->Value(), Attributes(e)};
+            set.skins[n] = SkinDef{e.name(), Attributes(e)};
         });
     if (set.documents.count("60001.xml"))
-        ReadTable(set, "60001.xml", "style", [&](const TiXmlElement* e) {
-            const char* n = e->Attribute("name");
-            if (std::string(e->Value()) != "class" || !n || set.classes.count(n))
+        ReadTable(set, "60001.xml", "style", [&](pugi::xml_node e) {
+            const char* n = skin::AttributeOf(e, "name");
+            if (std::string(e.name()) != "class" || !n || set.classes.count(n))
                 return set.problems.push_back("60001.xml: a class without a name or twice");
             set.classes[n] = Attributes(e);
-            if (const char* skin = e->Attribute("skin")) set.namedSkins.insert(skin);
+            if (const char* skin = skin::AttributeOf(e, "skin")) set.namedSkins.insert(skin);
         });
     if (set.documents.count("60002.xml"))
-        ReadTable(set, "60002.xml", "string", [&](const TiXmlElement* e) {
+        ReadTable(set, "60002.xml", "string", [&](pugi::xml_node e) {
             int id = 0;
-            if (std::string(e->Value()) != "s" || e->QueryIntAttribute("id", &id) != TIXML_SUCCESS ||
+            if (std::string(e.name()) != "s" || std::sscanf(e.attribute("id").value(), "%d", &id) != 1 ||
                 set.strings.count(id))
                 return set.problems.push_back("60002.xml: a string without an id or twice");
-            set.strings[id] = e->GetText() ? e->GetText() : "";
+            set.strings[id] = skin::ElementText(e) ? skin::ElementText(e) : "";
             CollectStringRefs(set.strings[id], set.namedStrings);
         });
     for (const auto& [name, doc] : set.documents)
-        if (!name.starts_with("6000")) ReadLayout(set, name, doc->RootElement());
+        if (!name.starts_with("6000")) ReadLayout(set, name, doc->document_element());
     return set;
 }
 

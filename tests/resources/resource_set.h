@@ -9,7 +9,8 @@
 #include <vector>
 
 #include <QImage>
-#include <tinyxml.h>
+
+#include "skin/element/bk_xml.h"
 
 namespace restest {
 
@@ -30,7 +31,7 @@ struct SkinUse {
 
 struct ResourceSet {
     std::map<std::string, std::string> files;               // name → bytes
-    std::map<std::string, std::unique_ptr<TiXmlDocument>> documents;
+    std::map<std::string, std::unique_ptr<pugi::xml_document>> documents;
     std::map<std::string, SkinDef> skins;
     std::map<std::string, std::map<std::string, std::string>> classes;
     std::map<int, std::string> strings;                     // UTF-8, as stored

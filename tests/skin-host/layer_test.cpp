@@ -1,7 +1,6 @@
 // The layer root: window kinds computed from its attributes, and the three trees laid out
 // as header strip, footer strip and the body between them.
 #include <gtest/gtest.h>
-#include <tinyxml.h>
 
 #include "host_fixture.h"
 #include "skin/element/bk_xml.h"
@@ -38,7 +37,7 @@ TEST(LayerStyle, AttributesGiveTheWindowKind) {
         auto doc = ParseXmlDocument(std::string("<layer ") + c.attrs + "/>");
         ASSERT_TRUE(doc);
         BkLayer layer;
-        ReadLayerAttributes(*doc->RootElement(), c.viewer, layer);
+        ReadLayerAttributes(doc->document_element(), c.viewer, layer);
         SCOPED_TRACE(c.attrs);
         EXPECT_EQ(layer.style, c.style);
         EXPECT_EQ(layer.exStyle, c.exStyle);

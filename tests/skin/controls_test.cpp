@@ -33,7 +33,7 @@ protected:
         EXPECT_TRUE(doc) << xml;
         auto root = std::make_unique<CBkDialog>();
         root->AttachHost(&host);
-        root->LoadFromXml(doc->RootElement());
+        root->LoadFromXml(doc->document_element());
         root->SetAttribute("pos", "0,0,-0,-0", true);  // a root fills the host, as the host places it
         Layout(*root, w, h);
         return root;

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <tinyxml.h>
+#include "skin/element/bk_xml.h"
 
 #include "skin/element/bk_handle_map.h"
 #include "skin/style/bk_string.h"
@@ -47,14 +47,14 @@ protected:
         root->SetControlCreator(&creator);
         root->AttachHost(&host);
         auto doc = ParseXml(xml);
-        root->LoadFromXml(doc->RootElement());
+        root->LoadFromXml(doc->document_element());
         Layout(*root, 400, 300);
         return root;
     }
-    static std::unique_ptr<TiXmlDocument> ParseXml(const std::string& xml) {
-        auto doc = std::make_unique<TiXmlDocument>();
-        doc->Parse(xml.c_str(), nullptr, TIXML_ENCODING_UTF8);
-        return doc;
+    // An empty document when the text does not parse.
+    static std::unique_ptr<pugi::xml_document> ParseXml(const std::string& xml) {
+        auto doc = ParseXmlDocument(xml);
+        return doc ? std::move(doc) : std::make_unique<pugi::xml_document>();
     }
     FakeHost host;
     Creator creator;
@@ -120,7 +120,7 @@ TEST_F(ElementTree, LoadingFactoryCreatorAndFindById) {
     // Loading children again destroys the old ones first.
     BkElementHandle old = text->Handle();
     auto doc = ParseXml("<dlg><text id=\"20\"/></dlg>");
-    root->LoadChildElements(doc->RootElement()->FirstChildElement());
+    root->LoadChildElements(FirstElement(doc->document_element()));
     EXPECT_EQ(BkHandleMap::Instance().Lookup(old), nullptr);
     EXPECT_EQ(root->Children().size(), 1u);
 }

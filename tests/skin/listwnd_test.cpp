@@ -1,6 +1,5 @@
 // The list window: rows from XML, layout beside or under its scroll bar, the wheel, the
 // mouse on rows with its list notifications, and painting only the dirty rows.
-#include <tinyxml.h>
 
 #include "fake_host.h"
 #include "skin/element/bk_xml.h"
@@ -31,7 +30,7 @@ protected:
         root_ = std::make_unique<CBkDialog>();
         root_->SetControlCreator(&creator_);
         root_->AttachHost(&host_);
-        root_->LoadFromXml(doc->RootElement());
+        root_->LoadFromXml(doc->document_element());
         root_->SendElementMessage(WM_SHOWWINDOW, 1);
         root_->SendPlace({0, 0, 300, 200});
         auto* list = dynamic_cast<CBkListWnd*>(root_->FindById(50));
@@ -213,7 +212,7 @@ TEST_F(SkinTest, RoundRectFillsInsideItsCornersAtTheStyleAlpha) {
     CBkControlCreator creator;
     CBkDialog root;
     root.SetControlCreator(&creator);
-    root.LoadFromXml(doc->RootElement());
+    root.LoadFromXml(doc->document_element());
     root.SendPlace({0, 0, 60, 60});
     const QImage image = Render(root, 60, 60);
     EXPECT_TRUE(Near(image.pixel(20, 20), QColor(255, 0, 0))) << Hex(image.pixel(20, 20));

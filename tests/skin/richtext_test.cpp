@@ -24,7 +24,7 @@ protected:
         EXPECT_TRUE(doc) << xml;
         auto root = std::make_unique<CBkDialog>();
         root->AttachHost(&host);
-        root->LoadFromXml(doc->RootElement());
+        root->LoadFromXml(doc->document_element());
         root->SetAttribute("pos", "0,0,-0,-0", true);
         Layout(*root, w, h);
         return root;

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include <tinyxml.h>
 
 #include "platform/files.h"
 #include "skin/element/bk_xml.h"
@@ -48,7 +47,7 @@ std::unique_ptr<CBkDialog> SkinTest::BuildTree(const std::string& xml, int w, in
     auto doc = ParseXmlDocument(xml);
     EXPECT_TRUE(doc) << "test layout does not parse";
     auto root = std::make_unique<CBkDialog>();
-    if (doc) root->LoadFromXml(doc->RootElement());
+    if (doc) root->LoadFromXml(doc->document_element());
     Layout(*root, w, h);
     return root;
 }

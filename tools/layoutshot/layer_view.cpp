@@ -1,5 +1,7 @@
 #include "layer_view.h"
 
+#include <cstdio>
+
 #include <QPainter>
 
 #include "skin/element/bk_xml.h"
@@ -11,8 +13,8 @@ using namespace skin;
 
 namespace {
 
-int HeightOf(const TiXmlElement* e) {
-    const char* h = e->Attribute("height");
+int HeightOf(pugi::xml_node e) {
+    const char* h = AttributeOf(e, "height");
     return h ? std::atoi(h) : 0;
 }
 
@@ -20,16 +22,17 @@ int HeightOf(const TiXmlElement* e) {
 
 bool LayerView::Load(const std::string& xml) {
     auto doc = ParseXmlDocument(xml);
-    const TiXmlElement* root = RootNamed(doc.get(), "layer");
+    const pugi::xml_node root = RootNamed(doc.get(), "layer");
     if (!root) return false;
-    root->QueryIntAttribute("width", &width_);
-    root->QueryIntAttribute("height", &height_);
+    // A size that is not a number leaves the default.
+    std::sscanf(root.attribute("width").value(), "%d", &width_);
+    std::sscanf(root.attribute("height").value(), "%d", &height_);
     for (CBkDialog* tree : {&header_, &body_, &footer_}) tree->SetControlCreator(&creator_);
-    if (const TiXmlElement* e = root->FirstChildElement("header"); e && header_.LoadFromXml(e))
+    if (pugi::xml_node e = FirstElement(root, "header"); e && header_.LoadFromXml(e))
         header_.SetAttribute("pos", "0,0,-0," + std::to_string(HeightOf(e)), true);
-    if (const TiXmlElement* e = root->FirstChildElement("footer"); e && footer_.LoadFromXml(e))
+    if (pugi::xml_node e = FirstElement(root, "footer"); e && footer_.LoadFromXml(e))
         footer_.SetAttribute("pos", "0,-" + std::to_string(HeightOf(e)) + ",-0,-0", true);
-    if (const TiXmlElement* e = root->FirstChildElement("body"); e && body_.LoadFromXml(e))
+    if (pugi::xml_node e = FirstElement(root, "body"); e && body_.LoadFromXml(e))
         body_.SetAttribute("pos", "0,0,-0,-0", true);
     return true;
 }

@@ -8,7 +8,7 @@ namespace skin {
 class CBkDialogButton : public CBkDialog {
 public:
     const char* ElementName() const override { return "dlgbtn"; }
-    bool LoadFromXml(const TiXmlElement* xml) override {
+    bool LoadFromXml(pugi::xml_node xml) override {
         bool loaded = CBkDialog::LoadFromXml(xml);
         if (loaded) SetOnlyDrawChild(true);
         return loaded;

@@ -2,9 +2,8 @@
 
 #include <cstdlib>
 
-#include <tinyxml.h>
-
 #include "skin/controls/bk_control_util.h"
+#include "skin/element/bk_xml.h"
 #include "skin/gfx/dc.h"
 #include "skin/skins/bk_skin_base.h"
 #include "skin/style/bk_font_pool.h"
@@ -57,10 +56,10 @@ AttrResult CBkTabCtrl::SetAttribute(const std::string& n, const std::string& v, 
     return ChainAttribute<CBkContainerWnd>(*this, Attributes(), n, v, loading);
 }
 
-bool CBkTabCtrl::LoadFromXml(const TiXmlElement* xml) {
+bool CBkTabCtrl::LoadFromXml(pugi::xml_node xml) {
     if (!CBkContainerWnd::LoadFromXml(xml)) return false;
     DestroyPages();
-    for (const TiXmlElement* x = xml->FirstChildElement("tab"); x; x = x->NextSiblingElement("tab")) {
+    for (pugi::xml_node x = FirstElement(xml, "tab"); x; x = NextElement(x, "tab")) {
         auto page = std::make_unique<CBkTab>();
         page->SetParentHandle(Handle());
         page->AttachHost(Host());

@@ -13,7 +13,7 @@ class CBkTabCtrl : public CBkContainerWnd {
 public:
     ~CBkTabCtrl() override;
     const char* ElementName() const override { return "tabctrl"; }
-    bool LoadFromXml(const TiXmlElement* xml) override;
+    bool LoadFromXml(pugi::xml_node xml) override;
     AttrResult SetAttribute(const std::string& name, const std::string& value, bool loading) override;
     void AttachHost(IBkHost* host) override;
     BkElementHandle ElementAtPoint(int x, int y, int flag) override;

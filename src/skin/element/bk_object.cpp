@@ -1,15 +1,15 @@
 #include "skin/element/bk_object.h"
 
-#include <tinyxml.h>
+#include "skin/element/bk_xml.h"
 
 namespace skin {
 
-void CBkObject::ApplyAttributes(const TiXmlElement* xml) {
-    for (const TiXmlAttribute* a = xml->FirstAttribute(); a; a = a->Next())
-        SetAttribute(a->Name(), a->Value(), true);
+void CBkObject::ApplyAttributes(pugi::xml_node xml) {
+    for (pugi::xml_attribute a = xml.first_attribute(); a; a = a.next_attribute())
+        SetAttribute(a.name(), a.value(), true);
 }
 
-bool CBkObject::LoadFromXml(const TiXmlElement* xml) {
+bool CBkObject::LoadFromXml(pugi::xml_node xml) {
     if (!xml) return false;
     ApplyAttributes(xml);
     AfterAttributes();

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-class TiXmlElement;
+#include <pugixml.hpp>
 
 namespace skin {
 
@@ -17,13 +17,13 @@ public:
     virtual bool IsElementName(std::string_view name) const { return name == ElementName(); }
     virtual const char* ElementName() const = 0;
     // Applies every attribute in document order, then AfterAttributes. Null → false.
-    virtual bool LoadFromXml(const TiXmlElement* xml);
+    virtual bool LoadFromXml(pugi::xml_node xml);
     virtual void AfterAttributes() {}
     virtual AttrResult SetAttribute(const std::string& name, const std::string& value, bool loading);
 
 protected:
     // The plain attribute loop: SetAttribute(name, value, true) for each attribute.
-    void ApplyAttributes(const TiXmlElement* xml);
+    void ApplyAttributes(pugi::xml_node xml);
 };
 
 }  // namespace skin

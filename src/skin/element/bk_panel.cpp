@@ -1,8 +1,7 @@
 #include "skin/element/bk_panel.h"
 
-#include <tinyxml.h>
-
 #include "skin/element/bk_element_factory.h"
+#include "skin/element/bk_xml.h"
 #include "skin/gfx/dc.h"
 #include "skin/style/bk_style.h"
 #include "skin/style/bk_value_parse.h"
@@ -23,9 +22,9 @@ void CBkPanel::DestroyChildren() {
 
 void CBkPanel::OnDestroy() { DestroyChildren(); }
 
-bool CBkPanel::LoadFromXml(const TiXmlElement* xml) {
+bool CBkPanel::LoadFromXml(pugi::xml_node xml) {
     if (!CBkWindow::LoadFromXml(xml)) return false;
-    return LoadChildElements(xml->FirstChildElement());
+    return LoadChildElements(FirstElement(xml));
 }
 
 AttrResult CBkPanel::SetAttribute(const std::string& n, const std::string& v, bool loading) {
@@ -49,10 +48,10 @@ std::unique_ptr<CBkWindow> CBkPanel::CreateChild(const char* tag) {
     return creator_ ? creator_->Create(tag) : nullptr;
 }
 
-bool CBkPanel::LoadChildElements(const TiXmlElement* first) {
+bool CBkPanel::LoadChildElements(pugi::xml_node first) {
     SendElementMessage(WM_DESTROY);
-    for (const TiXmlElement* x = first; x; x = x->NextSiblingElement()) {
-        std::unique_ptr<CBkWindow> child = CreateChild(x->Value());
+    for (pugi::xml_node x = first; x; x = NextElement(x)) {
+        std::unique_ptr<CBkWindow> child = CreateChild(x.name());
         if (!child) continue;
         child->SetParentHandle(Handle());
         child->AttachHost(Host());

@@ -15,14 +15,14 @@ public:
     virtual CBkWindow* FindById(int) { return nullptr; }
     virtual void PlaceAllChildren() {}
     virtual void PlaceChild(CBkWindow*) {}
-    virtual bool LoadChildElements(const TiXmlElement*) { return false; }
+    virtual bool LoadChildElements(pugi::xml_node) { return false; }
 };
 
 class CBkPanel : public CBkContainerWnd {
 public:
     ~CBkPanel() override;
 
-    bool LoadFromXml(const TiXmlElement* xml) override;
+    bool LoadFromXml(pugi::xml_node xml) override;
     AttrResult SetAttribute(const std::string& name, const std::string& value, bool loading) override;
     void AttachHost(IBkHost* host) override;
     BkElementHandle ElementAtPoint(int x, int y, int flag) override;
@@ -33,7 +33,7 @@ public:
     CBkWindow* FindById(int id) override;
     void PlaceAllChildren() override;
     void PlaceChild(CBkWindow* child) override;
-    bool LoadChildElements(const TiXmlElement* first) override;
+    bool LoadChildElements(pugi::xml_node first) override;
 
     const std::vector<std::unique_ptr<CBkWindow>>& Children() const { return children_; }
     void SetControlCreator(IBkControlCreator* creator) { creator_ = creator; }

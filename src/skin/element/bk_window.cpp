@@ -1,10 +1,9 @@
 #include "skin/element/bk_window.h"
 
-#include <tinyxml.h>
-
 #include "platform/text.h"
 #include "skin/element/bk_handle_map.h"
 #include "skin/element/bk_panel.h"
+#include "skin/element/bk_xml.h"
 #include "skin/skins/bk_skin_registry.h"
 #include "skin/style/bk_font_pool.h"
 #include "skin/style/bk_string.h"
@@ -22,14 +21,14 @@ CBkWindow* CBkWindow::Parent() const { return parent_ ? BkHandleMap::Instance().
 
 const BkStyle& CBkWindow::Style() const { return BkStylePool::Instance().Get(class_); }
 
-bool CBkWindow::LoadFromXml(const TiXmlElement* xml) {
+bool CBkWindow::LoadFromXml(pugi::xml_node xml) {
     if (!xml) return false;
-    const char* text = xml->GetText();
+    const char* text = ElementText(xml);
     innerText_ = ReplaceStringReferences(platform::Utf8ToWide(text ? text : ""));
     posFlags_ = 0;
     ApplyAttributes(xml);
     AfterAttributes();
-    if (const char* show = xml->Attribute("show")) {
+    if (const char* show = AttributeOf(xml, "show")) {
         if (ParseInt(show) == 0)
             state_ |= BkStateInvisible;
         else
@@ -39,7 +38,7 @@ bool CBkWindow::LoadFromXml(const TiXmlElement* xml) {
     return true;
 }
 
-void CBkWindow::LoadSizeAttributes(const TiXmlElement* xml) {
+void CBkWindow::LoadSizeAttributes(pugi::xml_node xml) {
     auto mode = [](const char* value, int& fixed, uint32_t fixedBit, uint32_t autoBit, uint32_t fullBit) {
         std::string_view v = value ? value : "";
         if (v == "full") return fullBit;
@@ -50,15 +49,15 @@ void CBkWindow::LoadSizeAttributes(const TiXmlElement* xml) {
         }
         return autoBit;
     };
-    uint32_t w = mode(xml->Attribute("width"), fixedWidth_, BkPosWidthFixed, BkPosWidthAuto, BkPosWidthFull);
-    uint32_t h = mode(xml->Attribute("height"), fixedHeight_, BkPosHeightFixed, BkPosHeightAuto, BkPosHeightFull);
+    uint32_t w = mode(AttributeOf(xml, "width"), fixedWidth_, BkPosWidthFixed, BkPosWidthAuto, BkPosWidthFull);
+    uint32_t h = mode(AttributeOf(xml, "height"), fixedHeight_, BkPosHeightFixed, BkPosHeightAuto, BkPosHeightFull);
     posFlags_ = (posFlags_ & ~static_cast<uint32_t>(BkPosWidthMask | BkPosHeightMask)) | w | h;
     if (w == BkPosWidthAuto || h == BkPosHeightAuto) {
         Size size = SendMeasure(false, {});
         if (w == BkPosWidthAuto) rect_.right = size.cx;
         if (h == BkPosHeightAuto) rect_.bottom = size.cy;
     }
-    const char* fl = xml->Attribute("float");
+    const char* fl = AttributeOf(xml, "float");
     posFlags_ |= (fl && ParseInt(fl) != 0) ? BkPosFloat : BkPosNotFloat;
 }
 

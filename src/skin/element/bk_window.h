@@ -28,7 +28,7 @@ public:
     CBkWindow& operator=(const CBkWindow&) = delete;
 
     const char* ElementName() const override { return "window"; }
-    bool LoadFromXml(const TiXmlElement* xml) override;
+    bool LoadFromXml(pugi::xml_node xml) override;
     AttrResult SetAttribute(const std::string& name, const std::string& value, bool loading) override;
 
     virtual const std::wstring& TipText() const { return tip_; }
@@ -125,7 +125,7 @@ protected:
     BkNotify NotifyHost(int code, const std::function<void(BkNotify&)>& fill = nullptr);
 
     // Reads "width", "height" and "float" when the pos does not give the size.
-    void LoadSizeAttributes(const TiXmlElement* xml);
+    void LoadSizeAttributes(pugi::xml_node xml);
     void SendElementMouse(int event);
     void SetHandled(bool handled) { handled_ = handled ? 1 : 0; }
     Rect& MutableRect() { return rect_; }

@@ -2,7 +2,6 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <tinyxml.h>
 
 #include "skin/element/bk_handle_map.h"
 #include "skin/element/bk_xml.h"
@@ -38,7 +37,7 @@ void CBkDialogView::ResetTrees() {
     }
 }
 
-bool CBkDialogView::LoadTree(CBkDialog& tree, const TiXmlElement* xml) {
+bool CBkDialogView::LoadTree(CBkDialog& tree, pugi::xml_node xml) {
     if (!xml) return false;
     return tree.LoadFromXml(xml);
 }
@@ -47,26 +46,26 @@ bool CBkDialogView::LoadLayer(const std::string& xml) {
     layer_ = BkLayer{};
     ResetTrees();
     auto doc = ParseXmlDocument(xml);
-    const TiXmlElement* root = doc ? doc->RootElement() : nullptr;
-    if (!root || std::string_view(root->Value()) != "layer") {
+    const pugi::xml_node root = doc ? doc->document_element() : pugi::xml_node();
+    if (!root || std::string_view(root.name()) != "layer") {
         dirty_ = resetClip_ = true;
         return false;
     }
-    ReadLayerAttributes(*root, options_.viewerLayer, layer_);
+    ReadLayerAttributes(root, options_.viewerLayer, layer_);
 
-    const TiXmlElement* header = root->FirstChildElement("header");
+    const pugi::xml_node header = FirstElement(root, "header");
     std::string headerHeight;
     if ((layer_.hasHeader = LoadTree(*header_, header))) {
-        const char* h = header->Attribute("height");
+        const char* h = AttributeOf(header, "height");
         headerHeight = h ? h : "";
         header_->SetAttribute("pos", "0,0,-0," + std::to_string(ParseInt(headerHeight)), true);
     }
-    const TiXmlElement* footer = root->FirstChildElement("footer");
+    const pugi::xml_node footer = FirstElement(root, "footer");
     if ((layer_.hasFooter = LoadTree(*footer_, footer))) {
-        const char* h = footer->Attribute("height");
+        const char* h = AttributeOf(footer, "height");
         footer_->SetAttribute("pos", "0,-" + std::to_string(h ? ParseInt(h) : 0) + ",-0,-0", true);
     }
-    if ((layer_.hasBody = LoadTree(*body_, root->FirstChildElement("body"))))
+    if ((layer_.hasBody = LoadTree(*body_, FirstElement(root, "body"))))
         body_->SetAttribute("pos", "0,0,-0,-0", true);
     if (options_.viewerLayer && !layer_.hasBody && !layer_.hasFooter && layer_.hasHeader && headerHeight == "full") {
         header_->SetAttribute("pos", "0,0,-0,-0", true);

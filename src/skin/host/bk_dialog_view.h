@@ -136,7 +136,7 @@ protected:
 
 private:
     void ResetTrees();
-    bool LoadTree(CBkDialog& tree, const TiXmlElement* xml);
+    bool LoadTree(CBkDialog& tree, pugi::xml_node xml);
     void LayoutTrees();
     void PaintBuffer();
     CBkWindow* Lookup(BkElementHandle handle) const;

@@ -1,8 +1,7 @@
 #include "skin/host/bk_layer.h"
 
-#include <tinyxml.h>
-
 #include "platform/text.h"
+#include "skin/element/bk_xml.h"
 #include "skin/style/bk_value_parse.h"
 
 namespace skin {
@@ -10,17 +9,17 @@ namespace skin {
 namespace {
 
 // Absent or unparsable counts as 0.
-int IntAttr(const TiXmlElement& e, const char* name) {
-    const char* v = e.Attribute(name);
+int IntAttr(pugi::xml_node e, const char* name) {
+    const char* v = AttributeOf(e, name);
     return v ? ParseInt(v) : 0;
 }
 
 }  // namespace
 
-void ReadLayerAttributes(const TiXmlElement& root, bool readLayered, BkLayer& layer) {
+void ReadLayerAttributes(pugi::xml_node root, bool readLayered, BkLayer& layer) {
     layer = BkLayer{};
-    if (const char* frame = root.Attribute("frame")) layer.frameSkin = frame;
-    if (const char* title = root.Attribute("title")) layer.title = platform::Utf8ToWide(title);
+    if (const char* frame = AttributeOf(root, "frame")) layer.frameSkin = frame;
+    if (const char* title = AttributeOf(root, "title")) layer.title = platform::Utf8ToWide(title);
     layer.width = IntAttr(root, "width");
     layer.height = IntAttr(root, "height");
     layer.minWidth = IntAttr(root, "min_width");

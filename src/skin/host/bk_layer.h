@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <string>
 
-class TiXmlElement;
+namespace pugi {
+class xml_node;
+}
 
 namespace skin {
 
@@ -54,6 +56,6 @@ struct BkLayer {
 
 // Resets `layer` and reads the root element's attributes into it, computing the styles.
 // `readLayered`: the viewer's window also reads "layered".
-void ReadLayerAttributes(const TiXmlElement& root, bool readLayered, BkLayer& layer);
+void ReadLayerAttributes(pugi::xml_node root, bool readLayered, BkLayer& layer);
 
 }  // namespace skin

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-#include <tinyxml.h>
-
 #include "skin/element/bk_attr_binder.h"
 #include "skin/element/bk_handle_map.h"
+#include "skin/element/bk_xml.h"
 #include "skin/gfx/dc.h"
 #include "skin/listwnd/bk_list_item.h"
 #include "skin/listwnd/bk_scroll_bar_wnd.h"
@@ -82,10 +81,10 @@ AttrResult CBkListWnd::SetAttribute(const std::string& n, const std::string& v, 
     return ChainAttribute<CBkDialog>(*this, table, n, v, loading);
 }
 
-bool CBkListWnd::LoadChildElements(const TiXmlElement* first) {
+bool CBkListWnd::LoadChildElements(pugi::xml_node first) {
     OnDestroy();
-    for (const TiXmlElement* x = first; x; x = x->NextSiblingElement()) {
-        std::unique_ptr<CBkWindow> child = CreateChild(x->Value());
+    for (pugi::xml_node x = first; x; x = NextElement(x)) {
+        std::unique_ptr<CBkWindow> child = CreateChild(x.name());
         auto* item = dynamic_cast<CBkListItem*>(child.get());
         if (!item) continue;  // only rows stay
         child.release();

@@ -67,7 +67,7 @@ public:
     ~CBkListWnd() override;
     const char* ElementName() const override { return "listwnd"; }
     AttrResult SetAttribute(const std::string& name, const std::string& value, bool loading) override;
-    bool LoadChildElements(const TiXmlElement* first) override;
+    bool LoadChildElements(pugi::xml_node first) override;
     void AttachHost(IBkHost* host) override;
     BkElementHandle ElementAtPoint(int x, int y, int flag) override;
     bool PaintIfDirty(Dc& dc, const QRegion* region) override;

@@ -2,8 +2,6 @@
 
 #include <cstdlib>
 
-#include <tinyxml.h>
-
 #include "skin/element/bk_xml.h"
 #include "skin/gfx/dc.h"
 #include "skin/style/bk_font_pool.h"
@@ -42,8 +40,9 @@ AttrResult CBkRichText::SetAttribute(const std::string& n, const std::string& v,
     return ChainAttribute<CBkWindow>(*this, Attributes(), n, v, loading);
 }
 
-void CBkRichText::SetContent(const TiXmlElement& root) {
-    content_.reset(static_cast<TiXmlElement*>(root.Clone()));
+void CBkRichText::SetContent(pugi::xml_node root) {
+    content_ = std::make_unique<pugi::xml_document>();
+    content_->append_copy(root);
     links_.clear();
     laidOut_ = false;
     hovered_ = pressed_ = -1;
@@ -57,16 +56,16 @@ void CBkRichText::ClearLayout() {
     hovered_ = -1;
 }
 
-bool CBkRichText::LoadFromXml(const TiXmlElement* xml) {
+bool CBkRichText::LoadFromXml(pugi::xml_node xml) {
     if (!CBkWindow::LoadFromXml(xml)) return false;
-    SetContent(*xml);
+    SetContent(xml);
     return true;
 }
 
 bool CBkRichText::SetMarkup(const std::string& markup) {
     auto doc = ParseXmlDocument("<richtext>" + markup + "</richtext>");
-    if (!doc || !doc->RootElement()) return false;
-    SetContent(*doc->RootElement());
+    if (!doc || !doc->document_element()) return false;
+    SetContent(doc->document_element());
     RequestRepaint();
     if (IsShownDeep()) SendElementMessage(WM_SHOWWINDOW, 1);
     return true;
@@ -114,13 +113,13 @@ void CBkRichText::OnPaint(Dc& dc) {
         RichLayout measure = layout;
         measure.draw = false;
         measure.record = true;
-        Point end = RichTextWalker(dc, measure, scratch).Walk(*content_, {text.left, text.top}, defaultFont_);
+        Point end = RichTextWalker(dc, measure, scratch).Walk(content_->first_child(), {text.left, text.top}, defaultFont_);
         x0 = text.left + (text.right - end.x) / 2;
     }
     layout.record = !laidOut_;
     layout.trace = trace_;
     if (!laidOut_) links_.clear();
-    RichTextWalker(dc, layout, links_).Walk(*content_, {x0, text.top}, defaultFont_);
+    RichTextWalker(dc, layout, links_).Walk(content_->first_child(), {x0, text.top}, defaultFont_);
     DrawLinks(dc);
 
     dc.SetBkMode(oldMode);

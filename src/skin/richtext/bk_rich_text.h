@@ -18,7 +18,7 @@ public:
     CBkRichText();
     ~CBkRichText() override;
     const char* ElementName() const override { return "richtext"; }
-    bool LoadFromXml(const TiXmlElement* xml) override;
+    bool LoadFromXml(pugi::xml_node xml) override;
     AttrResult SetAttribute(const std::string& name, const std::string& value, bool loading) override;
     void ApplyCursor() override;
 
@@ -42,13 +42,13 @@ protected:
 
 private:
     static const BkAttrBinder<CBkRichText>& Attributes();
-    void SetContent(const TiXmlElement& root);
+    void SetContent(pugi::xml_node root);
     void ClearLayout();
     void AdjustForYaHei();
     void DrawLinks(Dc& dc);
     void RepaintLink(int index);
 
-    std::unique_ptr<TiXmlElement> content_;
+    std::unique_ptr<pugi::xml_document> content_;  // a copy of the markup, root and all
     uint32_t defaultFont_ = 0;
     BkStyle linkStyle_;
     bool laidOut_ = false;

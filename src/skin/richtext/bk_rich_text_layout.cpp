@@ -3,9 +3,8 @@
 #include <cstdlib>
 #include <strings.h>
 
-#include <tinyxml.h>
-
 #include "platform/text.h"
+#include "skin/element/bk_xml.h"
 #include "skin/gfx/dc.h"
 #include "skin/style/bk_font_pool.h"
 #include "skin/style/bk_string.h"
@@ -15,26 +14,24 @@ namespace skin {
 
 namespace {
 
-bool TagIs(const TiXmlElement& e, const char* name) { return strcasecmp(e.Value(), name) == 0; }
+bool TagIs(pugi::xml_node e, const char* name) { return strcasecmp(e.name(), name) == 0; }
 
-std::wstring NodeText(const TiXmlText& t) {
-    return ReplaceStringReferences(platform::Utf8ToWide(t.Value() ? t.Value() : ""));
-}
+std::wstring NodeText(pugi::xml_node t) { return ReplaceStringReferences(platform::Utf8ToWide(t.value())); }
 
-std::string AttributeOr(const TiXmlElement& e, const char* name) {
-    const char* v = e.Attribute(name);
+std::string AttributeOr(pugi::xml_node e, const char* name) {
+    const char* v = AttributeOf(e, name);
     return v ? v : "";
 }
 
 }  // namespace
 
-std::wstring RichTextContent(const TiXmlElement& e) {
+std::wstring RichTextContent(pugi::xml_node e) {
     std::wstring out;
-    for (const TiXmlNode* n = e.FirstChild(); n; n = n->NextSibling()) {
-        if (const TiXmlText* t = n->ToText())
-            out += NodeText(*t);
-        else if (const TiXmlElement* c = n->ToElement())
-            out += RichTextContent(*c);
+    for (pugi::xml_node n = e.first_child(); n; n = n.next_sibling()) {
+        if (IsText(n))
+            out += NodeText(n);
+        else if (n.type() == pugi::node_element)
+            out += RichTextContent(n);
     }
     return out;
 }
@@ -42,12 +39,12 @@ std::wstring RichTextContent(const TiXmlElement& e) {
 RichTextWalker::RichTextWalker(Dc& dc, const RichLayout& layout, std::vector<RichLink>& links)
     : dc_(dc), layout_(layout), links_(links) {}
 
-Point RichTextWalker::Walk(const TiXmlElement& root, Point start, uint32_t fontCode) {
+Point RichTextWalker::Walk(pugi::xml_node root, Point start, uint32_t fontCode) {
     x_ = start.x;
     y_ = start.y;
     nextLink_ = 0;
     HFont old = dc_.SelectFont(BkFontPool::Instance().Get(fontCode));
-    for (const TiXmlNode* n = root.FirstChild(); n; n = n->NextSibling()) Node(*n, fontCode, RichAlign::Top);
+    for (pugi::xml_node n = root.first_child(); n; n = n.next_sibling()) Node(n, fontCode, RichAlign::Top);
     dc_.SelectFont(old);
     return {x_, y_};
 }
@@ -67,14 +64,14 @@ int RichTextWalker::AlignShift(uint32_t fontCode, RichAlign align) const {
     return align == RichAlign::Center ? d / 2 : d;
 }
 
-void RichTextWalker::Node(const TiXmlNode& node, uint32_t fontCode, RichAlign align) {
-    if (const TiXmlText* t = node.ToText())
-        Text(NodeText(*t), fontCode, align);
-    else if (const TiXmlElement* e = node.ToElement())
-        Element(*e, fontCode, align);
+void RichTextWalker::Node(pugi::xml_node node, uint32_t fontCode, RichAlign align) {
+    if (IsText(node))
+        Text(NodeText(node), fontCode, align);
+    else if (node.type() == pugi::node_element)
+        Element(node, fontCode, align);
 }
 
-void RichTextWalker::Element(const TiXmlElement& e, uint32_t fontCode, RichAlign align) {
+void RichTextWalker::Element(pugi::xml_node e, uint32_t fontCode, RichAlign align) {
     uint32_t code = fontCode;
     bool colored = false;
     COLORREF oldColor = 0;
@@ -108,7 +105,7 @@ void RichTextWalker::Element(const TiXmlElement& e, uint32_t fontCode, RichAlign
         }
     }
     HFont old = dc_.SelectFont(BkFontPool::Instance().Get(code));
-    for (const TiXmlNode* n = e.FirstChild(); n; n = n->NextSibling()) Node(*n, code, align);
+    for (pugi::xml_node n = e.first_child(); n; n = n.next_sibling()) Node(n, code, align);
     dc_.SelectFont(old);
     if (colored) dc_.SetTextColor(oldColor);
 }
@@ -144,7 +141,7 @@ void RichTextWalker::Text(const std::wstring& text, uint32_t fontCode, RichAlign
     x_ += lastWidth + layout_.spacing;
 }
 
-void RichTextWalker::Link(const TiXmlElement& a, uint32_t fontCode, RichAlign align) {
+void RichTextWalker::Link(pugi::xml_node a, uint32_t fontCode, RichAlign align) {
     if (!layout_.record) {
         // Laid out already: continue where the recorded link ends, as the first walk did.
         if (nextLink_ < links_.size()) {

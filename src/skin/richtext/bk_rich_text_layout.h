@@ -8,8 +8,9 @@
 #include "skin/gfx/bk_font.h"
 #include "skin/gfx/gdi_types.h"
 
-class TiXmlElement;
-class TiXmlNode;
+namespace pugi {
+class xml_node;
+}
 
 namespace skin {
 
@@ -51,13 +52,13 @@ public:
     // `links` receives the recorded links, or holds them from an earlier walk.
     RichTextWalker(Dc& dc, const RichLayout& layout, std::vector<RichLink>& links);
     // Walks the children of `root` from `start`; answers where the walk ended.
-    Point Walk(const TiXmlElement& root, Point start, uint32_t fontCode);
+    Point Walk(pugi::xml_node root, Point start, uint32_t fontCode);
 
 private:
-    void Node(const TiXmlNode& node, uint32_t fontCode, RichAlign align);
-    void Element(const TiXmlElement& e, uint32_t fontCode, RichAlign align);
+    void Node(pugi::xml_node node, uint32_t fontCode, RichAlign align);
+    void Element(pugi::xml_node e, uint32_t fontCode, RichAlign align);
     void Text(const std::wstring& text, uint32_t fontCode, RichAlign align);
-    void Link(const TiXmlElement& a, uint32_t fontCode, RichAlign align);
+    void Link(pugi::xml_node a, uint32_t fontCode, RichAlign align);
     void NewLine();
     // How far a piece in `fontCode` moves up for the alignment.
     int AlignShift(uint32_t fontCode, RichAlign align) const;
@@ -71,6 +72,6 @@ private:
 };
 
 // The text of a tag's content: its text nodes in order, string references replaced.
-std::wstring RichTextContent(const TiXmlElement& e);
+std::wstring RichTextContent(pugi::xml_node e);
 
 }  // namespace skin

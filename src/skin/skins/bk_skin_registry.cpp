@@ -41,10 +41,10 @@ bool BkSkinRegistry::Load(const std::vector<std::string>& documents) {
     skins_.clear();
     LoadFirstDefinitions(
         documents, {.root = "skins"}, skins_, NameOf,
-        [this](const std::string& name, const TiXmlElement& x) {
-            std::unique_ptr<CBkSkinBase> skin = CreateSkin(x.Value());
+        [this](const std::string& name, pugi::xml_node x) {
+            std::unique_ptr<CBkSkinBase> skin = CreateSkin(x.name());
             if (!skin) return;
-            skin->LoadFromXml(&x);
+            skin->LoadFromXml(x);
             skins_.emplace(name, std::move(skin));
         });
     return !documents.empty();

@@ -43,15 +43,15 @@ const BkColor* BkColorPool::Lookup(const std::string& name) const {
 bool BkColorPool::Load(const std::vector<std::string>& documents, int level) {
     Clear();
     BkDefinitionPath path{.root = "colors", .child = "color", .group = "level",
-                         .inGroup = [level](const TiXmlElement& l) {
-                             const char* lv = l.Attribute("level");
+                         .inGroup = [level](pugi::xml_node l) {
+                             const char* lv = AttributeOf(l, "level");
                              return ParseInt(lv ? lv : "") == level;
                          }};
     LoadFirstDefinitions(
         documents, path, sets_, NameOf,
-        [this](const std::string& name, const TiXmlElement& c) {
+        [this](const std::string& name, pugi::xml_node c) {
             auto set = std::make_unique<BkColor>();
-            set->LoadFromXml(&c);
+            set->LoadFromXml(c);
             sets_.emplace(name, std::move(set));
         });
     return !documents.empty();

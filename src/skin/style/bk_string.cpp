@@ -23,13 +23,13 @@ bool BkString::Load(const std::vector<std::string>& documents) {
     table_.clear();
     LoadFirstDefinitions(
         documents, {.root = "string", .child = "s"}, table_,
-        [](const TiXmlElement& s) -> std::optional<int> {
-            const char* id = s.Attribute("id");
+        [](pugi::xml_node s) -> std::optional<int> {
+            const char* id = AttributeOf(s, "id");
             if (!id) return std::nullopt;
             return ParseInt(id);
         },
-        [this](int id, const TiXmlElement& s) {
-            const char* body = s.GetText();
+        [this](int id, pugi::xml_node s) {
+            const char* body = ElementText(s);
             // References resolve against the strings loaded before this one.
             table_.emplace(id, ReplaceStringReferences(platform::Utf8ToWide(body ? body : "")));
         });

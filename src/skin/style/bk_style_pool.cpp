@@ -31,9 +31,9 @@ bool BkStylePool::Load(const std::vector<std::string>& documents) {
     LoadFirstDefinitions(
         documents, {.root = "style", .child = "class"}, styles_,
         NameOf,
-        [this](const std::string& name, const TiXmlElement& c) {
+        [this](const std::string& name, pugi::xml_node c) {
             auto style = std::make_unique<BkStyle>();
-            style->LoadFromXml(&c);
+            style->LoadFromXml(c);
             styles_.emplace(name, std::move(style));
         });
     return !documents.empty();
