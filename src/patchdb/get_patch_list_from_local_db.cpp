@@ -29,17 +29,22 @@ int64_t StoredSize(int64_t value) { return value < 0 ? static_cast<int64_t>(stat
 class RecentTexts {
 public:
     SharedText Get(std::string_view bytes) {
-        for (const SharedText& text : recent_)
-            if (text.Ansi() == bytes) return text;
-        SharedText text = SharedText::FromAnsi(bytes);
-        recent_[next_++ % kKept] = text;
-        return text;
+        if (recent_[last_].Ansi() == bytes) return recent_[last_];
+        for (size_t i = 0; i < kKept; ++i) {
+            if (recent_[i].Ansi() == bytes) {
+                last_ = i;
+                return recent_[i];
+            }
+        }
+        last_ = next_++ % kKept;
+        recent_[last_] = SharedText::FromAnsi(bytes);
+        return recent_[last_];
     }
 
 private:
     static constexpr size_t kKept = 16;
     std::array<SharedText, kKept> recent_{};
-    size_t next_ = 0;
+    size_t last_ = 0, next_ = 0;
 };
 
 }  // namespace
@@ -51,6 +56,15 @@ int GetPatchListFromLocalDB(const std::wstring& path) {
         // costs no record. The tables hold positions in the list, whose records hold the text.
         detail::PositionTable seenUrls, kbById;
         RecentTexts names, spIds;
+        // The largest row number bounds the rows, and SQLite finds it without a scan; after
+        // many deletions it overstates them, hence the cap.
+        constexpr int64_t kReservedAtMost = 1 << 20;
+        CppSQLite3Query last = db.Query("SELECT max(rowid) FROM HostSysLeakScanInfo");
+        const auto rows = static_cast<size_t>(std::clamp<int64_t>(last.Int64Column(0), 0, kReservedAtMost));
+        last.Finalize();
+        list.reserve(list.size() + rows);
+        seenUrls.Reserve(rows);
+        kbById.Reserve(rows);
 
         CppSQLite3Query query = db.Query(kSelect);
         state.looping = true;

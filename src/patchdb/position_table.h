@@ -19,8 +19,14 @@ public:
             if (slots_[i].hash == hash && same(slots_[i].position)) return slots_[i].position;
         return kNone;
     }
+    // Room for `count` entries without growing on the way.
+    void Reserve(size_t count) {
+        size_t slots = 1024;
+        while (slots < count * 2) slots *= 2;
+        if (slots > slots_.size()) Grow(slots);
+    }
     void Insert(size_t hash, size_t position) {
-        if ((size_ + 1) * 2 > slots_.size()) Grow();
+        if ((size_ + 1) * 2 > slots_.size()) Grow(slots_.empty() ? 1024 : slots_.size() * 2);
         ++size_;
         Place({hash, position});
     }
@@ -36,8 +42,8 @@ private:
         while (slots_[i].position != kNone) i = (i + 1) & Mask();
         slots_[i] = slot;
     }
-    void Grow() {
-        std::vector<Slot> old(slots_.empty() ? 1024 : slots_.size() * 2);
+    void Grow(size_t slots) {
+        std::vector<Slot> old(slots);
         old.swap(slots_);
         for (const Slot& slot : old)
             if (slot.position != kNone) Place(slot);
