@@ -12,6 +12,7 @@
 
 #include "library/catalogue_document.h"
 #include "patchdb/patch_record.h"
+#include "patchdb/position_table.h"
 
 struct PatchUrlEntry;
 using PatchUrlMap = std::unordered_map<std::string, PatchUrlEntry>;
@@ -36,11 +37,15 @@ public:
     size_t InsertAnsi(std::string_view ansi, bool stable);
     // The number of a record's URL, or kNone.
     size_t FindAnsi(std::string_view url) const;
-    size_t size() const { return map_.size(); }
+    size_t size() const { return keys_.size(); }
 
 private:
+    std::string_view KeyOf(std::string_view ansi) const;
+    size_t Find(std::string_view key, size_t hash) const;
+
     std::deque<std::string> owned_;
-    std::unordered_map<std::string_view, size_t, UrlKeyHash, UrlKeyEqual> map_;
+    std::vector<std::string_view> keys_;  // by number
+    patchdb::detail::PositionTable table_;  // numbers by key hash
     mutable std::string scratch_;
 };
 

@@ -192,27 +192,34 @@ bool UrlKeyEqual::operator()(std::string_view a, std::string_view b) const {
     return true;
 }
 
+// The key of catalogue text: the bytes themselves when ASCII, else their UTF-8 form in
+// `scratch`.
+std::string_view UrlKeys::KeyOf(std::string_view ansi) const {
+    if (IsAscii(ansi)) return ansi;
+    scratch_ = platform::WideToUtf8(platform::AnsiToWide(ansi));
+    return scratch_;
+}
+
+size_t UrlKeys::Find(std::string_view key, size_t hash) const {
+    return table_.Find(hash, [&](size_t at) { return UrlKeyEqual{}(keys_[at], key); });
+}
+
 size_t UrlKeys::InsertAnsi(std::string_view ansi, bool stable) {
-    std::string_view key = ansi;
-    if (!IsAscii(ansi)) {
-        owned_.push_back(platform::WideToUtf8(platform::AnsiToWide(ansi)));
-        key = owned_.back();
-    } else if (!stable) {
-        if (auto it = map_.find(ansi); it != map_.end()) return it->second;
-        owned_.emplace_back(ansi);
+    std::string_view key = KeyOf(ansi);
+    const size_t hash = UrlKeyHash{}(key);
+    if (const size_t known = Find(key, hash); known != kNone) return known;
+    if (!stable || key.data() != ansi.data()) {
+        owned_.emplace_back(key);
         key = owned_.back();
     }
-    return map_.emplace(key, map_.size()).first->second;
+    keys_.push_back(key);
+    table_.Insert(hash, keys_.size() - 1);
+    return keys_.size() - 1;
 }
 
 size_t UrlKeys::FindAnsi(std::string_view ansi) const {
-    std::string_view key = ansi;
-    if (!IsAscii(ansi)) {
-        scratch_ = platform::WideToUtf8(platform::AnsiToWide(ansi));
-        key = scratch_;
-    }
-    auto it = map_.find(key);
-    return it == map_.end() ? kNone : it->second;
+    const std::string_view key = KeyOf(ansi);
+    return Find(key, UrlKeyHash{}(key));
 }
 
 void CatalogueRead::Add(std::unique_ptr<CatalogueDocument> doc) {

@@ -1,7 +1,7 @@
 #pragma once
 // A hash table of positions: each entry is a key's hash and the position of the item that
 // holds the key (a record of the list), so the table neither copies keys nor allocates per
-// entry. Open addressing in one array. Internal to patchdb.
+// entry. Open addressing in one array. Also used by the catalogue reader for its URLs.
 #include <cstddef>
 #include <vector>
 
