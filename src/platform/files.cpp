@@ -1,6 +1,5 @@
 #include "platform/files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -136,24 +135,12 @@ std::vector<FoundFile> ListFilesRecursive(const std::wstring& dir) {
     while (!pending.empty()) {
         Folder folder = std::move(pending.back());
         pending.pop_back();
-        if (!folder.IsOpen()) continue;
-        // fdopendir takes the descriptor over; the walk keeps its own.
-        int fd = dup(folder.Fd());
-        DIR* d = fd >= 0 ? fdopendir(fd) : nullptr;
-        if (!d) {
-            if (fd >= 0) close(fd);
-            continue;
+        // Links are never followed: a link to a folder ("a -> .") would make the walk endless.
+        for (Folder::Entry& e : folder.List(true)) {
+            if (e.name[0] == L'.') continue;
+            if (e.kind == Folder::EntryKind::Folder) pending.push_back(folder.Sub(e.name, false));
+            else if (e.kind == Folder::EntryKind::File) files.push_back({std::move(e.name), e.size});
         }
-        while (dirent* e = readdir(d)) {
-            if (e->d_name[0] == '.') continue;
-            struct stat st;
-            // Links are never followed: a link to a folder ("a -> .") would make the walk endless.
-            if (fstatat(folder.Fd(), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-            const std::wstring name = Utf8ToWide(e->d_name);
-            if (S_ISDIR(st.st_mode)) pending.push_back(folder.Sub(name, false));
-            else if (S_ISREG(st.st_mode)) files.push_back({name, static_cast<uint64_t>(st.st_size)});
-        }
-        closedir(d);
     }
     return files;
 }

@@ -1,14 +1,17 @@
 #include "platform/folder.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <random>
 
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace platform {
 namespace {
@@ -239,6 +242,34 @@ bool Folder::CopyFrom(const Folder& from, const std::wstring& fromName, const st
         errno = saved;
     }
     return ok;
+}
+
+std::vector<Folder::Entry> Folder::List(bool sizes) const {
+    std::vector<Entry> entries;
+    if (fd_ < 0) return entries;
+    // fdopendir takes its descriptor over; the folder keeps its own. The copy shares its
+    // position with the folder's descriptor, which an earlier listing left at the end.
+    const int fd = dup(fd_);
+    DIR* d = fd >= 0 ? fdopendir(fd) : nullptr;
+    if (!d) {
+        if (fd >= 0) close(fd);
+        return entries;
+    }
+    rewinddir(d);
+    while (dirent* e = readdir(d)) {
+        if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
+        EntryKind kind = e->d_type == DT_REG ? EntryKind::File : e->d_type == DT_DIR ? EntryKind::Folder : EntryKind::Other;
+        uint64_t size = 0;
+        if (e->d_type == DT_UNKNOWN || (sizes && kind == EntryKind::File)) {
+            struct stat st;
+            if (fstatat(fd_, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
+            kind = S_ISREG(st.st_mode) ? EntryKind::File : S_ISDIR(st.st_mode) ? EntryKind::Folder : EntryKind::Other;
+            size = static_cast<uint64_t>(st.st_size);
+        }
+        entries.push_back({Utf8ToWide(e->d_name), kind, size});
+    }
+    closedir(d);
+    return entries;
 }
 
 }  // namespace platform

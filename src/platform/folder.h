@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -71,6 +72,17 @@ public:
     // once it is written, in order (to hash the copy as it is made).
     bool CopyFrom(const Folder& from, const std::wstring& fromName, const std::wstring& toName,
                   const std::function<void(const char*, size_t)>& written = {}) const;
+
+    // The folder's entries ("." and ".." left out) in the order the file system gives
+    // them; links are links here, never what they point at. Sizes of regular files only
+    // with `sizes` (each then costs a stat). None when the folder is not open.
+    enum class EntryKind { File, Folder, Other };
+    struct Entry {
+        std::wstring name;
+        EntryKind kind;
+        uint64_t size;
+    };
+    std::vector<Entry> List(bool sizes = false) const;
 
 private:
     explicit Folder(int fd) : fd_(fd) {}
