@@ -4,9 +4,11 @@
 
 #include "platform/text.h"
 
-std::string JsonString(const std::wstring& text) {
-    std::string out = "\"";
-    for (char c : platform::WideToUtf8(text)) {
+namespace {
+
+void AppendJsonUtf8(std::string& out, std::string_view utf8) {
+    out += '"';
+    for (char c : utf8) {
         switch (c) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;
@@ -23,5 +25,25 @@ std::string JsonString(const std::wstring& text) {
                 }
         }
     }
-    return out + "\"";
+    out += '"';
+}
+
+bool IsAscii(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+}  // namespace
+
+std::string JsonString(const std::wstring& text) {
+    std::string out;
+    AppendJsonUtf8(out, platform::WideToUtf8(text));
+    return out;
+}
+
+void AppendJsonAnsi(std::string& out, std::string_view ansi) {
+    // ASCII reads the same in GBK and UTF-8: most record text needs no conversion.
+    if (IsAscii(ansi)) AppendJsonUtf8(out, ansi);
+    else AppendJsonUtf8(out, platform::AnsiToUtf8(ansi));
 }

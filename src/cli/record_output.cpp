@@ -15,6 +15,7 @@ std::wstring Kb(const PatchFileRecord& r, AnsiText PatchKbRecord::*field) { retu
 
 // The lists start with "," when the first name was appended to an empty list.
 std::wstring Names(const std::wstring& list) { return !list.empty() && list[0] == L',' ? list.substr(1) : list; }
+std::string_view NamesAnsi(std::string_view list) { return !list.empty() && list[0] == ',' ? list.substr(1) : list; }
 
 using term::IsControl;
 using term::Printable;
@@ -83,18 +84,32 @@ void PrintRecords(std::FILE* out, const PatchFileRefs& records, RecordFormat for
         }
         return;
     }
+    static const AnsiText kNone;
+    constexpr size_t kFlushBytes = 1 << 20;
     std::string json = "[";
     for (size_t i = 0; i < records.size(); ++i) {
         const auto& r = *records[i];
+        auto field = [&json](const char* name, std::string_view ansi) {
+            json += name;
+            AppendJsonAnsi(json, ansi);
+        };
         json += i ? ",\n " : "\n ";
-        json += "{\"kbid\":" + JsonString(Kb(r, &PatchKbRecord::KBID)) +
-                ",\"title\":" + JsonString(Kb(r, &PatchKbRecord::Name)) +
-                ",\"date\":" + JsonString(Kb(r, &PatchKbRecord::Pubdate)) +
-                ",\"severity\":" + std::to_string(r.KB ? r.KB->Severity : 0) + ",\"size\":" + std::to_string(r.Size) +
-                ",\"os\":" + JsonString(Names(r.OSName.Wide())) + ",\"office\":" + JsonString(Names(r.OffiName.Wide())) +
-                ",\"requested\":" + ((r.Category & kCategoryRequested) ? "true" : "false") +
-                ",\"downloaded\":" + ((r.State & kStateDownloaded) ? "true" : "false") +
-                ",\"file\":" + JsonString(r.FileName()) + ",\"url\":" + JsonString(r.DownURL.Wide()) + "}";
+        field("{\"kbid\":", (r.KB ? r.KB->KBID : kNone).Ansi());
+        field(",\"title\":", (r.KB ? r.KB->Name : kNone).Ansi());
+        field(",\"date\":", (r.KB ? r.KB->Pubdate : kNone).Ansi());
+        json += ",\"severity\":" + std::to_string(r.KB ? r.KB->Severity : 0) + ",\"size\":" + std::to_string(r.Size);
+        field(",\"os\":", NamesAnsi(r.OSName.Ansi()));
+        field(",\"office\":", NamesAnsi(r.OffiName.Ansi()));
+        json += std::string(",\"requested\":") + ((r.Category & kCategoryRequested) ? "true" : "false") +
+                ",\"downloaded\":" + ((r.State & kStateDownloaded) ? "true" : "false");
+        field(",\"file\":", r.FileNameAnsi());
+        field(",\"url\":", r.DownURL.Ansi());
+        json += "}";
+        // Written as it grows: the whole catalogue's text need not be held at once.
+        if (json.size() >= kFlushBytes) {
+            std::fwrite(json.data(), 1, json.size(), out);
+            json.clear();
+        }
     }
     json += records.empty() ? "]\n" : "\n]\n";
     std::fwrite(json.data(), 1, json.size(), out);
