@@ -16,7 +16,10 @@ void CppSQLite3DB::Open(const std::string& utf8Path) {
     Close();
     sqlite3* db = nullptr;
     // A link in place of the database is refused: its writes would land in the target.
-    int rc = sqlite3_open_v2(utf8Path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
+    // A connection and its statements are used by one thread at a time, so SQLite need not
+    // lock them on every call (reading a row's columns took a lock per column).
+    int rc = sqlite3_open_v2(utf8Path.c_str(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         CppSQLite3Exception error(rc, db ? sqlite3_errmsg(db) : "out of memory");
         sqlite3_close(db);  // a failed open still hands out a handle that must be closed
