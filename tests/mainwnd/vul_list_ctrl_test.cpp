@@ -1,6 +1,7 @@
 // The list as a widget: the scroll bar appears when the rows are higher than the window,
 // a click on the tick box toggles it and reports the change, a click on the text does not,
-// and scrolling repaints from the new offset.
+// and scrolling repaints from the new offset; the scroll bar pages, drags, wheels and steps
+// by lines on its arrows.
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -110,9 +111,16 @@ TEST(VulListCtrl, TipOfTheCellUnderThePoint) {
 
 }  // namespace
 
+#include <tuple>
+#include <vector>
+
 #include <QEventLoop>
 #include <QTimer>
 #include <QWheelEvent>
+
+#include "skin/gfx/dc.h"
+#include "skin/skins/bk_skin_base.h"
+#include "skin/skins/bk_skin_registry.h"
 
 namespace {
 
@@ -144,9 +152,10 @@ TEST(SkinScrollbar, PagePressRepeatsThumbDragsWheelMoves95) {
     RunEventsFor(400);
     EXPECT_EQ(view->Offset(), held);
 
-    // Dragging the thumb (20 pixels at the top of a 300-pixel track) to the bottom.
+    // Dragging the thumb (20 pixels at the top of the track, below the 13-pixel up arrow)
+    // to the bottom.
     view->ScrollTo(0);
-    Send(bar, QEvent::MouseButtonPress, QPoint(7, 5), Qt::LeftButton);
+    Send(bar, QEvent::MouseButtonPress, QPoint(7, 20), Qt::LeftButton);
     Send(bar, QEvent::MouseMove, QPoint(7, 295), Qt::LeftButton);
     EXPECT_EQ(view->Offset(), 32000 - 300);
     Send(bar, QEvent::MouseButtonRelease, QPoint(7, 295), Qt::NoButton);
@@ -157,6 +166,77 @@ TEST(SkinScrollbar, PagePressRepeatsThumbDragsWheelMoves95) {
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(bar, &wheel);
     EXPECT_EQ(view->Offset(), 1095);
+}
+
+TEST(SkinScrollbar, ArrowPressScrollsALineRepeatsWhileHeldAndStopsAtTheEnds) {
+    auto list = ListOfRows(1000, 400, 300);
+    CSkinScrollbar* bar = list->ScrollBar();
+    CListViewMgr* view = list->View();
+    const QPoint up(7, 5), down(7, 294);
+    const int max = 32000 - 300;
+    EXPECT_EQ(bar->Look(kScrollLineUp), ArrowLook::Disabled);  // at the top already
+    EXPECT_EQ(bar->Look(kScrollLineDown), ArrowLook::Normal);
+
+    // A line at once, another every 300 ms while held on the arrow, none once off it.
+    Send(bar, QEvent::MouseButtonPress, down, Qt::LeftButton);
+    EXPECT_EQ(view->Offset(), kLineStep);
+    EXPECT_EQ(bar->Look(kScrollLineDown), ArrowLook::Pressed);
+    RunEventsFor(700);
+    const int held = view->Offset();
+    EXPECT_GE(held, 3 * kLineStep);
+    EXPECT_LE(held, 4 * kLineStep);
+    Send(bar, QEvent::MouseMove, QPoint(7, 150), Qt::LeftButton);
+    EXPECT_EQ(bar->Look(kScrollLineDown), ArrowLook::Normal);
+    RunEventsFor(400);
+    EXPECT_EQ(view->Offset(), held);
+    Send(bar, QEvent::MouseButtonRelease, QPoint(7, 150), Qt::NoButton);
+    Send(bar, QEvent::MouseMove, up, Qt::NoButton);
+    EXPECT_EQ(bar->Look(kScrollLineUp), ArrowLook::Hover);
+
+    // Clamped at both ends; an arrow with nothing left its way looks disabled and does nothing.
+    for (auto [from, arrow, at, expected] : {std::tuple{max - 10, down, kScrollLineDown, max},
+                                             std::tuple{10, up, kScrollLineUp, 0}}) {
+        view->ScrollTo(from);
+        Send(bar, QEvent::MouseButtonPress, arrow, Qt::LeftButton);
+        Send(bar, QEvent::MouseButtonRelease, arrow, Qt::NoButton);
+        EXPECT_EQ(view->Offset(), expected);
+        EXPECT_EQ(bar->Look(at), ArrowLook::Disabled);
+        Send(bar, QEvent::MouseButtonPress, arrow, Qt::LeftButton);
+        RunEventsFor(350);
+        Send(bar, QEvent::MouseButtonRelease, arrow, Qt::NoButton);
+        EXPECT_EQ(view->Offset(), expected);
+    }
+}
+
+TEST(SkinScrollbar, ArrowsAreDisabledWhenNothingScrollsAndDrawnInTheirLook) {
+    CSkinScrollbar bar(nullptr);
+    bar.resize(CSkinScrollbar::kWidth, 200);
+    std::vector<int> codes;
+    bar.onScroll = [&codes](int code, int) { codes.push_back(code); };
+    bar.SetRange(150, 200);
+    for (ScrollCode arrow : {kScrollLineUp, kScrollLineDown}) EXPECT_EQ(bar.Look(arrow), ArrowLook::Disabled);
+    Send(&bar, QEvent::MouseButtonPress, QPoint(7, 195), Qt::LeftButton);
+    Send(&bar, QEvent::MouseButtonRelease, QPoint(7, 195), Qt::NoButton);
+    EXPECT_TRUE(codes.empty());
+
+    // Each arrow's picture is its skin's image for the look, on the bar's background.
+    bar.SetRange(1000, 200);
+    bar.SetPos(500);
+    Send(&bar, QEvent::MouseButtonPress, QPoint(7, 195), Qt::LeftButton);
+    EXPECT_EQ(codes, (std::vector<int>{kScrollLineDown}));
+    const QImage shot = bar.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    for (auto [name, top, look] : {std::tuple{"ombra_scroll_up", 0, ArrowLook::Normal},
+                                   std::tuple{"ombra_scroll_down", 200 - 13, ArrowLook::Pressed}}) {
+        QImage expected(9, 13, QImage::Format_ARGB32_Premultiplied);
+        {
+            skin::Dc dc(expected);
+            dc.FillSolidRect({0, 0, 9, 13}, skin::Rgb(0xF1, 0xF1, 0xF1));
+            skin::BkSkinRegistry::Instance().Get(name)->Draw(dc, {0, 0, 9, 13}, static_cast<int>(look));
+        }
+        EXPECT_EQ(shot.copy(0, top, 9, 13), expected.convertToFormat(QImage::Format_ARGB32)) << name;
+    }
+    Send(&bar, QEvent::MouseButtonRelease, QPoint(7, 195), Qt::NoButton);
+    EXPECT_EQ(codes.back(), kScrollEnd);
 }
 
 }  // namespace

@@ -10,7 +10,8 @@ const ProgramProfile& Profile() {
                 // The selected looks of the two tabs, switched by the main window.
                 "patch_undownload1_btn", "patch_downloaded1_btn",
                 // The patch list's tick and radio boxes and its scroll bar.
-                "ombra_checkbox", "ombra_radiokbox", "ombra_scroll_bg", "ombra_scroll_bar",
+                "ombra_checkbox", "ombra_radiokbox", "ombra_scroll_bg", "ombra_scroll_bar", "ombra_scroll_up",
+                "ombra_scroll_down",
                 // The default boxes of "check" and "radio" elements.
                 "cmn_checkbox", "cmn_checkbox_check", "cmn_radio", "cmn_radio_check",
             },
@@ -24,6 +25,8 @@ const ProgramProfile& Profile() {
                 {"ombra_radiokbox", {15, 15}},
                 {"ombra_scroll_bg", {9, 0}},
                 {"ombra_scroll_bar", {9, 0}},
+                {"ombra_scroll_up", {9, 13}},
+                {"ombra_scroll_down", {9, 13}},
                 {"cmn_checkbox", {13, 13}},
                 {"cmn_checkbox_check", {13, 13}},
                 {"cmn_radio", {13, 13}},

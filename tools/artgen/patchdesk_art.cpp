@@ -1,5 +1,6 @@
 // Patchdesk's pictures: title bar buttons, the two tabs, the filter button, the push
-// buttons, the settings tab marker, check and radio boxes, and the list's scroll bar.
+// buttons, the settings tab marker, check and radio boxes, and the list's scroll bar with
+// its arrows.
 #include "art_sets.h"
 
 #include <QPainterPath>
@@ -141,6 +142,24 @@ QImage BoxStrip(int size, bool radio, bool ticked) {
     });
 }
 
+// The scroll bar's line arrows: a 9 × 12 bordered box with a 5-pixel triangle, in the
+// four states, and a transparent row below it that keeps the track off the box. The down
+// arrow is the up arrow upside down.
+QImage ScrollArrow(bool down) {
+    const QImage up = Strip(9, 13, 4, [](QPainter& p, int w, int, int i) {
+        const auto state = static_cast<State>(i);
+        const BoxLook look = state == State::Pressed ? AccentLook(i, false) : NeutralLook(i);
+        RoundedBox(p, QRectF(0, 0, w, 12), 2, look);
+        const QColor glyph = state == State::Pressed    ? kWhite
+                             : state == State::Disabled ? kGlyphDisabled
+                             : state == State::Hover    ? kAccent
+                                                        : kGlyph;
+        // Whole pixels: rows of 1, 3 and 5 around the middle column.
+        for (int row = 0; row < 3; ++row) p.fillRect(4 - row, 4 + row, 1 + 2 * row, 1, glyph);
+    });
+    return down ? up.mirrored(false, true) : up;
+}
+
 // A 9-pixel-wide rounded bar; the skins keep its 4-pixel ends and stretch the middle.
 QImage ScrollPiece(int h, const QColor& color) {
     return Picture(9, h, [&](QPainter& p) {
@@ -188,6 +207,8 @@ void DrawPatchdeskArt(ArtWriter& out) {
             }));
     out.Png(dir + "242.png", ScrollPiece(20, QColor(0xe2, 0xe5, 0xe9)));
     out.Png(dir + "243.png", ScrollPiece(30, QColor(0xb4, 0xbc, 0xc6)));
+    out.Png(dir + "244.png", ScrollArrow(false));
+    out.Png(dir + "245.png", ScrollArrow(true));
 
     out.Png(dir + "250.png", BoxStrip(13, false, false));
     out.Png(dir + "251.png", BoxStrip(13, false, true));
