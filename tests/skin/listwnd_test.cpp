@@ -219,3 +219,21 @@ TEST_F(SkinTest, RoundRectFillsInsideItsCornersAtTheStyleAlpha) {
     EXPECT_TRUE(Near(image.pixel(0, 0), Qt::white)) << Hex(image.pixel(0, 0));
     EXPECT_TRUE(Near(image.pixel(50, 50), Qt::white)) << Hex(image.pixel(50, 50));
 }
+
+TEST_F(SkinTest, OwningRealWindowsAreDestroyedWithTheirElementsAlsoInsideListRows) {
+    auto doc = ParseXmlDocument(R"(<dlg pos="0,0,-0,-0"><realwndex id="7" pos="0,0,10,10"/><realwnd id="8" pos="0,0,10,10"/>
+        <listwnd id="50" pos="0,20,100,100"><listitem height="20"><realwndex id="9" pos="0,0,10,10"/></listitem>
+        </listwnd></dlg>)");
+    CBkControlCreator creator;
+    FakeHost host;
+    auto root = std::make_unique<CBkDialog>();
+    root->SetControlCreator(&creator);
+    root->AttachHost(&host);
+    root->LoadFromXml(doc->document_element());
+    EXPECT_TRUE(host.realDestroyed.empty());
+    root.reset();
+    // The row's element reaches the real host through the list's message window.
+    std::sort(host.realDestroyed.begin(), host.realDestroyed.end());
+    EXPECT_EQ(host.realDestroyed, (std::vector<int>{7, 9}));
+    EXPECT_FALSE(host.realShown[8]);
+}

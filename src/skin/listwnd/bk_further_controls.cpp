@@ -119,4 +119,9 @@ void CBkLineEx::OnPaint(Dc& dc) {
     dc.RestoreDC(-1);
 }
 
+void CBkRealWndEx::OnDestroy() {
+    CBkRealWnd::OnDestroy();
+    if (Host()) Host()->DestroyRealWindow(Id());
+}
+
 }  // namespace skin

@@ -50,6 +50,9 @@ void CBkMsgWnd::InvalidateRealWindow(int controlId) {
 void CBkMsgWnd::UpdateRealWindow(int controlId) {
     if (IBkHost* h = list_.RealHost()) h->UpdateRealWindow(controlId);
 }
+void CBkMsgWnd::DestroyRealWindow(int controlId) {
+    if (IBkHost* h = list_.RealHost()) h->DestroyRealWindow(controlId);
+}
 void CBkMsgWnd::SetElementTip(BkElementHandle element, const std::wstring& tip) {
     if (IBkHost* h = list_.RealHost()) h->SetElementTip(element, tip);
 }
