@@ -79,7 +79,8 @@ void CBKShadowText::OnPaint(Dc& dc) {
     const COLORREF text = TextColor() != CLR_INVALID ? TextColor() : Style().crText;
     Rect r = GetRect();
     HFont old = dc.SelectFont(Font() ? Font() : Style().font);
-    dc.DrawShadowText(InnerText(), r, Style().textFormat, text == CLR_INVALID ? 0 : text, crShadow_, 1, 1);
+    dc.DrawShadowText(InnerText(), r, Style().textFormat, text == CLR_INVALID ? 0 : text, crShadow_, 1, 1,
+                      shadowAlpha_);
     dc.SelectFont(old);
 }
 
