@@ -1,9 +1,13 @@
 // Real child windows of a host: found by control id, moved and shown by the elements, and
 // their unused keys (Enter, Escape) reaching the dialog.
 #include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLineEdit>
+#include <QPointer>
 
 #include "host_fixture.h"
+#include "skin/listwnd/bk_control_creator_ex.h"
 
 using namespace skin;
 using namespace hosttest;
@@ -30,6 +34,40 @@ TEST_F(RealWindows, RealChildWindowsAreFoundByTheirControlId) {
     view.MoveRealWindow(78, {0, 0, 5, 5});
     EXPECT_FALSE(view.IsRealWindowVisible(78));
     EXPECT_EQ(view.RealWindow(78), nullptr);
+}
+
+TEST_F(RealWindows, AnOwningElementDestroysItsOwnChildWindowAndNothingElse) {
+    CBkControlCreator creator;
+    CBkDialogView view;
+    view.SetControlCreator(&creator);
+    view.resize(300, 200);
+    ASSERT_TRUE(view.LoadLayer(R"(<layer><body>
+        <realwndex id="77" pos="0,0,100,20"/><realwnd id="78" pos="0,30,100,50"/>
+        <dlg id="5" pos="0,60,-0,-0"><realwndex id="79" pos="0,0,100,20"/></dlg></body></layer>)"));
+    QPointer<QWidget> windows[4];
+    for (int i = 0; i < 4; ++i) {
+        windows[i] = new QLineEdit(&view);
+        CBkDialogView::SetControlId(windows[i], 77 + i);  // 80 has no element
+    }
+    view.show();
+    view.ShowTrees();
+    auto alive = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        std::vector<bool> out;
+        for (const auto& w : windows) out.push_back(!w.isNull());
+        return out;
+    };
+
+    // Destroying a container takes the child windows of its own elements only.
+    view.FindElement(5)->SendElementMessage(WM_DESTROY);
+    EXPECT_EQ(view.RealWindow(79), nullptr) << "gone at once, though deleted later";
+    EXPECT_EQ(alive(), (std::vector<bool>{true, true, false, true}));
+
+    // A new layer replaces the trees: "realwndex" takes its window with it, "realwnd" only hides its own.
+    ASSERT_TRUE(view.LoadLayer("<layer><body/></layer>"));
+    EXPECT_EQ(alive(), (std::vector<bool>{false, true, false, true}));
+    EXPECT_FALSE(windows[1]->isVisible());
+    EXPECT_TRUE(windows[3]->isVisible());
 }
 
 TEST_F(RealWindows, EnterAndEscapeInAnEditReachTheDialog) {

@@ -36,6 +36,7 @@ public:
     void MoveRealWindow(int controlId, const skin::Rect& rect) override { realRect[controlId] = rect; }
     void InvalidateRealWindow(int controlId) override { ++realInvalidated[controlId]; }
     void UpdateRealWindow(int controlId) override { ++realUpdated[controlId]; }
+    void DestroyRealWindow(int controlId) override { realDestroyed.push_back(controlId); }
     void SetElementTip(skin::BkElementHandle element, const std::wstring& tip) override { tips[element] = tip; }
     void ClearElementTip(skin::BkElementHandle element) override { tips.erase(element); }
     void RedrawElement(skin::BkElementHandle element) override { redrawn.push_back(element); }
@@ -77,6 +78,7 @@ public:
     std::map<int, skin::Rect> realRect;
     std::map<int, int> realInvalidated;
     std::map<int, int> realUpdated;
+    std::vector<int> realDestroyed;
     std::map<skin::BkElementHandle, std::wstring> tips;
     std::vector<skin::BkElementHandle> redrawn;
     std::vector<std::wstring> opened;

@@ -1,6 +1,8 @@
 // The list window: rows from XML, layout beside or under its scroll bar, the wheel, the
 // mouse on rows with its list notifications, and painting only the dirty rows.
 
+#include <functional>
+
 #include "fake_host.h"
 #include "skin/element/bk_xml.h"
 #include "skin/gfx/dc.h"
@@ -44,6 +46,20 @@ protected:
     }
     static void Mouse(CBkListWnd& list, unsigned message, int x, int y) {
         list.SendElementMessage(message, 0, MakePointParam(x, y));
+    }
+    // The left button as the viewer's host delivers it: the pressed look with the press, the
+    // moves while it is held (also outside the list), and at the release either the release
+    // or, outside the list, a leave.
+    static void Press(CBkListWnd& list, int x, int y) {
+        list.ChangeState(BkStatePushDown, 0);
+        list.SendElementMessage(WM_LBUTTONDOWN, 1, MakePointParam(x, y));
+    }
+    static void Drag(CBkListWnd& list, int x, int y, WPARAM keys = 1) {
+        list.SendElementMessage(WM_MOUSEMOVE, keys, MakePointParam(x, y));
+    }
+    static void Release(CBkListWnd& list, int x, int y, bool inside = true) {
+        list.ChangeState(0, BkStatePushDown);
+        list.SendElementMessage(inside ? WM_LBUTTONUP : WM_MOUSELEAVE, 0, MakePointParam(x, y));
     }
     // (event, row, item id) of the list notifications so far.
     std::vector<std::tuple<int, int, int>> ListEvents() const {
@@ -117,6 +133,74 @@ TEST_F(ListWndTest, WheelStepsStopAtTheEndsAndTheCallbackMayVeto) {
     EXPECT_EQ(byDelta.ScrollPosition(), 65);
     Wheel(byDelta, -240);
     EXPECT_EQ(byDelta.ScrollPosition(), 195);
+}
+
+TEST_F(ListWndTest, TheThumbDragsTheListAndTheTrackPages) {
+    // Eight rows of 40 in a view of 100: positions 0-220; a thumb of 31 travels 69 pixels.
+    CBkListWnd& list = Build(8, "");
+    const CBkWindowScollBar& bar = *list.ScrollBar();
+    ASSERT_EQ(bar.GetRect(), (Rect{189, 0, 200, 100}));
+    ASSERT_EQ(bar.ThumbRect(), (Rect{189, 0, 200, 31}));
+
+    Press(list, 194, 10);
+    EXPECT_TRUE(bar.State() & BkStateHover) << "the held thumb shows its hover look";
+    Drag(list, 194, 33);  // thumb top at 23 of 69
+    EXPECT_EQ(list.ScrollPosition(), 73);
+    EXPECT_EQ(list.RowRect(0).top, -73);
+    EXPECT_EQ(bar.ThumbRect().top, 23);
+    Drag(list, 260, 500);  // far below and outside the list: clamped
+    EXPECT_EQ(list.ScrollPosition(), 220);
+    EXPECT_EQ(bar.ThumbRect().bottom, 100);
+    Drag(list, 194, -300);
+    EXPECT_EQ(list.ScrollPosition(), 0);
+    Drag(list, 194, 40);
+    Release(list, 194, 40);
+    EXPECT_EQ(list.ScrollPosition(), 96);
+    Drag(list, 194, 90);
+    EXPECT_EQ(list.ScrollPosition(), 96) << "released: moves no longer scroll";
+    EXPECT_EQ(scrolled_, (std::vector<int>{73, 220, 0, 96}));
+    EXPECT_TRUE(ListEvents().empty()) << "the rows saw nothing of it";
+
+    // The drag ends with a release outside the list, or with a move without the button (a
+    // release the list never saw); a leave with the button still held keeps it.
+    struct Case {
+        const char* what;
+        std::function<void()> between;
+        bool stillDragging;
+    } cases[] = {
+        {"released outside", [&] { Release(list, 300, 40, false); }, false},
+        {"moved without the button", [&] { Drag(list, 194, 45, 0); }, false},
+        {"left with the button held", [&] { list.SendElementMessage(WM_MOUSELEAVE); }, true},
+    };
+    for (const Case& c : cases) {
+        const int top = bar.ThumbRect().top;
+        Press(list, 194, top + 5);
+        Drag(list, 194, top + 15);
+        const int held = list.ScrollPosition();
+        EXPECT_GT(held, 96) << c.what;
+        c.between();
+        Drag(list, 194, top - 20);
+        EXPECT_EQ(list.ScrollPosition() != held, c.stillDragging) << c.what;
+        Release(list, 194, 0);
+        list.ScrollBar()->SetPosition(96);
+    }
+    EXPECT_TRUE(bar.State() & BkStateHover) << "released over the bar";
+    Drag(list, 100, 20, 0);
+    EXPECT_FALSE(bar.State() & BkStateHover);
+
+    // The track pages by the view's height towards the press, clamped; the callback may veto.
+    Press(list, 194, 95);
+    Release(list, 194, 95);
+    EXPECT_EQ(list.ScrollPosition(), 196);
+    Press(list, 194, 95);
+    EXPECT_EQ(list.ScrollPosition(), 220);
+    Release(list, 194, 95);
+    Press(list, 194, 2);
+    EXPECT_EQ(list.ScrollPosition(), 120);
+    Release(list, 194, 2);
+    veto_ = 20;
+    Press(list, 194, 2);
+    EXPECT_EQ(list.ScrollPosition(), 120);
 }
 
 TEST_F(ListWndTest, MouseOnRowsAndTheirElementsNotifiesTheHost) {
@@ -218,4 +302,22 @@ TEST_F(SkinTest, RoundRectFillsInsideItsCornersAtTheStyleAlpha) {
     EXPECT_TRUE(Near(image.pixel(20, 20), QColor(255, 0, 0))) << Hex(image.pixel(20, 20));
     EXPECT_TRUE(Near(image.pixel(0, 0), Qt::white)) << Hex(image.pixel(0, 0));
     EXPECT_TRUE(Near(image.pixel(50, 50), Qt::white)) << Hex(image.pixel(50, 50));
+}
+
+TEST_F(SkinTest, OwningRealWindowsAreDestroyedWithTheirElementsAlsoInsideListRows) {
+    auto doc = ParseXmlDocument(R"(<dlg pos="0,0,-0,-0"><realwndex id="7" pos="0,0,10,10"/><realwnd id="8" pos="0,0,10,10"/>
+        <listwnd id="50" pos="0,20,100,100"><listitem height="20"><realwndex id="9" pos="0,0,10,10"/></listitem>
+        </listwnd></dlg>)");
+    CBkControlCreator creator;
+    FakeHost host;
+    auto root = std::make_unique<CBkDialog>();
+    root->SetControlCreator(&creator);
+    root->AttachHost(&host);
+    root->LoadFromXml(doc->document_element());
+    EXPECT_TRUE(host.realDestroyed.empty());
+    root.reset();
+    // The row's element reaches the real host through the list's message window.
+    std::sort(host.realDestroyed.begin(), host.realDestroyed.end());
+    EXPECT_EQ(host.realDestroyed, (std::vector<int>{7, 9}));
+    EXPECT_FALSE(host.realShown[8]);
 }

@@ -5,7 +5,8 @@
 //   skinview [--resources DIR] [--png OUT] ID
 //
 // DIR holds the resources as "<id>.<kind>" files (layers, the skin, style and string
-// tables, pictures). Every notification of the live window is printed on standard output;
+// tables, pictures). The viewer's further element kinds ("listwnd", "shadowtext" …) are
+// available, so that layouts of an OEM folder can be reviewed too. Every notification of the live window is printed on standard output;
 // the elements with ids 1 and 2 (and Enter, Escape, closing the window) end it.
 // Exit codes: 0 rendered, or the window was closed; 1 wrong arguments; 2 the layer cannot
 // be loaded; 3 the PNG cannot be written.
@@ -22,6 +23,7 @@
 #include "platform/text.h"
 #include "skin/host/bk_dialog.h"
 #include "skin/host/bk_frame_shape.h"
+#include "skin/listwnd/bk_control_creator_ex.h"
 #include "skin/resource/bk_resource_loader.h"
 #include "skin/resource/plugin_paths.h"
 #include "skin/resource/skin_reload.h"
@@ -62,6 +64,7 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
 class SkinViewDialog : public skin::CBkDialogImpl {
 public:
     explicit SkinViewDialog(int id) : CBkDialogImpl(id) {
+        SetControlCreator(&creator_);
         NotifyTable().OnClick(1, [this] { EndModal(1); });
         NotifyTable().OnClick(2, [this] { EndModal(2); });
     }
@@ -80,6 +83,9 @@ protected:
         if (View()->windowTitle().isEmpty()) View()->setWindowTitle(QStringLiteral("skinview %1").arg(LayerId()));
         return true;
     }
+
+private:
+    skin::CBkControlCreator creator_;
 };
 
 int RenderPng(SkinViewDialog& dlg, const std::string& out) {

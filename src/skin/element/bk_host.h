@@ -35,6 +35,8 @@ public:
     virtual void InvalidateRealWindow(int controlId) = 0;
     // Has the child window repaint now, in step with the element tree's paint.
     virtual void UpdateRealWindow(int controlId) = 0;
+    // Destroys the child window: the element that owns it is going away.
+    virtual void DestroyRealWindow(int controlId) = 0;
 
     // --- tooltip: the text shown while the mouse is over the element
     virtual void SetElementTip(BkElementHandle element, const std::wstring& tip) = 0;

@@ -20,6 +20,7 @@ enum BkMessage : unsigned {
     WM_SHOWWINDOW = 24,
     WM_WINDOWPOSCHANGED = 71,
     WM_NCCALCSIZE = 131,
+    WM_VSCROLL = 277,
     WM_MOUSEMOVE = 512,
     WM_LBUTTONDOWN = 513,
     WM_LBUTTONUP = 514,

@@ -104,9 +104,10 @@ public:
     // DrawText with the DT_ flags; answers the height of the text. With DT_CALCRECT the
     // rect's right and bottom are set to the text's extent and nothing is drawn.
     int DrawText(std::wstring_view text, Rect& rect, uint32_t format);
-    // DrawShadowText: the shadow (offset dx, dy) in shadowColor under the text in textColor.
+    // DrawShadowText: the shadow (offset dx, dy) in shadowColor under the text in textColor;
+    // the shadow blends in with `shadowAlpha` (0 leaves it out).
     int DrawShadowText(std::wstring_view text, Rect& rect, uint32_t format, COLORREF textColor,
-                       COLORREF shadowColor, int dx, int dy);
+                       COLORREF shadowColor, int dx, int dy, int shadowAlpha = 255);
     // GDI+ DrawString in an ARGB color with the string format, into the layout rect.
     void DrawString(std::wstring_view text, HFont font, const QRectF& layout, const StringFormat& format,
                     QColor color);
@@ -157,6 +158,8 @@ private:
         Point origin;
     };
     const QFont& Font() const;
+    // DrawText (without DT_CALCRECT) in a color that may be translucent.
+    int DrawTextIn(std::wstring_view text, Rect& rect, uint32_t format, const QColor& color);
 
     QPainter painter_;
     int width_;

@@ -55,6 +55,10 @@ int CalcTextRect(std::wstring_view text, HFont font, Rect& rect, uint32_t format
 
 int Dc::DrawText(std::wstring_view text, Rect& rect, uint32_t format) {
     if (format & DT_CALCRECT) return CalcTextRect(text, font_, rect, format);
+    return DrawTextIn(text, rect, format, ToQColor(textColor_));
+}
+
+int Dc::DrawTextIn(std::wstring_view text, Rect& rect, uint32_t format, const QColor& color) {
     const QFont& font = Font();
     QFontMetrics fm(font);
     const int width = rect.Width();
@@ -73,7 +77,7 @@ int Dc::DrawText(std::wstring_view text, Rect& rect, uint32_t format) {
     painter_.save();
     if (!(format & DT_NOCLIP)) IntersectClipRect(rect);
     painter_.setFont(font);
-    painter_.setPen(ToQColor(textColor_));
+    painter_.setPen(color);
     int lineY = y;
     for (const QString& l : lines) {
         int lw = fm.horizontalAdvance(l);
@@ -91,12 +95,11 @@ int Dc::DrawText(std::wstring_view text, Rect& rect, uint32_t format) {
 }
 
 int Dc::DrawShadowText(std::wstring_view text, Rect& rect, uint32_t format, COLORREF textColor,
-                       COLORREF shadowColor, int dx, int dy) {
+                       COLORREF shadowColor, int dx, int dy, int shadowAlpha) {
     COLORREF oldColor = textColor_;
     int oldMode = SetBkMode(TRANSPARENT);
     Rect shadow = rect.Offset(dx, dy);
-    textColor_ = shadowColor;
-    DrawText(text, shadow, format & ~DT_CALCRECT);
+    if (shadowAlpha > 0) DrawTextIn(text, shadow, format & ~DT_CALCRECT, ToQColor(shadowColor, std::min(shadowAlpha, 255)));
     textColor_ = textColor;
     int h = DrawText(text, rect, format);
     textColor_ = oldColor;

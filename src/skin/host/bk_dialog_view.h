@@ -106,6 +106,7 @@ public:
     void MoveRealWindow(int controlId, const Rect& rect) override;
     void InvalidateRealWindow(int controlId) override;
     void UpdateRealWindow(int controlId) override;
+    void DestroyRealWindow(int controlId) override;
     void SetElementTip(BkElementHandle element, const std::wstring& tip) override;
     void ClearElementTip(BkElementHandle element) override;
     void RedrawElement(BkElementHandle element) override { RedrawElement(Lookup(element)); }

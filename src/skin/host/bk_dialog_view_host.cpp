@@ -82,6 +82,17 @@ void CBkDialogView::UpdateRealWindow(int controlId) {
     if (QWidget* w = RealWindow(controlId)) w->repaint();
 }
 
+void CBkDialogView::DestroyRealWindow(int controlId) {
+    QWidget* w = RealWindow(controlId);
+    if (!w) return;
+    // The element may go away inside an event of this very window: it is hidden and loses its
+    // id now (a new element with the same id must not find it) and is deleted once that
+    // event is over.
+    w->hide();
+    w->setProperty(kControlIdProperty, QVariant());
+    w->deleteLater();
+}
+
 void CBkDialogView::SetElementTip(BkElementHandle element, const std::wstring& tip) {
     tips_[element] = tip;
     if (element == hover_) UpdateTip(Lookup(element));

@@ -79,7 +79,8 @@ void CBKShadowText::OnPaint(Dc& dc) {
     const COLORREF text = TextColor() != CLR_INVALID ? TextColor() : Style().crText;
     Rect r = GetRect();
     HFont old = dc.SelectFont(Font() ? Font() : Style().font);
-    dc.DrawShadowText(InnerText(), r, Style().textFormat, text == CLR_INVALID ? 0 : text, crShadow_, 1, 1);
+    dc.DrawShadowText(InnerText(), r, Style().textFormat, text == CLR_INVALID ? 0 : text, crShadow_, 1, 1,
+                      shadowAlpha_);
     dc.SelectFont(old);
 }
 
@@ -117,6 +118,11 @@ void CBkLineEx::OnPaint(Dc& dc) {
     dc.SetSmoothing(true);
     dc.StrokePath(path, ToQColor(color, Style().alphaBg), 1.0);
     dc.RestoreDC(-1);
+}
+
+void CBkRealWndEx::OnDestroy() {
+    CBkRealWnd::OnDestroy();
+    if (Host()) Host()->DestroyRealWindow(Id());
 }
 
 }  // namespace skin

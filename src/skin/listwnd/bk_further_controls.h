@@ -91,9 +91,14 @@ public:
     const char* ElementName() const override { return "dlgbtnEx2"; }
 };
 
+// "realwndex": a real-window element that owns its child window and destroys it when the
+// element goes away.
 class CBkRealWndEx : public CBkRealWnd {
 public:
     const char* ElementName() const override { return "realwndex"; }
+
+protected:
+    void OnDestroy() override;
 };
 
 class CBkRichTextEx : public CBkRichText {

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QPainterPath>
 
 #include "skin/controls/bk_control_util.h"
@@ -69,14 +71,28 @@ void CBkWindowScollBar::SetRange(int page, int content) {
 
 void CBkWindowScollBar::SetPosition(int pos) { pos_ = std::clamp(pos, 0, MaxPosition()); }
 
+Rect CBkWindowScollBar::ThumbRect() const {
+    const Rect& r = GetRect();
+    const int thumbHeight = std::max(20, r.Height() * page_ / std::max(1, content_));
+    const int maxPos = std::max(1, MaxPosition());
+    const int top = r.top + ((r.Height() - thumbHeight) * pos_ + maxPos / 2) / maxPos;
+    return {r.left, top, r.right, top + thumbHeight};
+}
+
+int CBkWindowScollBar::PositionAtThumbTop(int top) const {
+    const Rect& r = GetRect();
+    const int travel = r.Height() - ThumbRect().Height();
+    if (travel <= 0) return pos_;
+    const int offset = std::clamp(top - r.top, 0, travel);
+    // Rounded, so that the thumb stays under the pixel the mouse holds it by.
+    return std::clamp((offset * MaxPosition() + travel / 2) / travel, 0, MaxPosition());
+}
+
 void CBkWindowScollBar::OnPaint(Dc& dc) {
     if (!IsBarShown()) return;
     const Rect& r = GetRect();
     if (CBkSkinBase* track = FindSkin("bk_scroll_bg")) track->Draw(dc, r, 0);
-    const int trackHeight = r.Height();
-    const int thumbHeight = std::max(20, trackHeight * page_ / std::max(1, content_));
-    const int top = r.top + (trackHeight - thumbHeight) * pos_ / std::max(1, MaxPosition());
-    const Rect thumb{r.left, top, r.right, top + thumbHeight};
+    const Rect thumb = ThumbRect();
     if (CBkSkinBase* skin = FindSkin("bk_scroll_bar")) {
         skin->Draw(dc, thumb, (State() & BkStateHover) ? 1 : 0);
         return;

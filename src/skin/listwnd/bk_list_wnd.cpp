@@ -13,6 +13,9 @@ namespace skin {
 
 namespace {
 
+// The left button in the key state of a mouse message (MK_LBUTTON).
+constexpr WPARAM kLeftButtonHeld = 1;
+
 CBkWindow* Lookup(BkElementHandle handle) { return handle ? BkHandleMap::Instance().Lookup(handle) : nullptr; }
 
 Rect Intersect(const Rect& a, const Rect& b) {
@@ -49,6 +52,9 @@ void CBkMsgWnd::InvalidateRealWindow(int controlId) {
 }
 void CBkMsgWnd::UpdateRealWindow(int controlId) {
     if (IBkHost* h = list_.RealHost()) h->UpdateRealWindow(controlId);
+}
+void CBkMsgWnd::DestroyRealWindow(int controlId) {
+    if (IBkHost* h = list_.RealHost()) h->DestroyRealWindow(controlId);
 }
 void CBkMsgWnd::SetElementTip(BkElementHandle element, const std::wstring& tip) {
     if (IBkHost* h = list_.RealHost()) h->SetElementTip(element, tip);
@@ -103,6 +109,8 @@ bool CBkListWnd::LoadChildElements(pugi::xml_node first) {
         scrollBar_.reset(scroll);
         scrollBar_->SetParentHandle(Handle());
         scrollBar_->AttachHost(&msgWnd_);
+        // The bar takes the strip the list gives it (it has no text to measure).
+        scrollBar_->SetAttribute("pos", "0,0,-0,-0", true);
     }
     return true;
 }
@@ -113,6 +121,7 @@ void CBkListWnd::OnDestroy() {
     rowTops_.clear();
     scrollBar_.reset();
     hover_ = pushed_ = 0;
+    thumbGrip_ = -1;
     CBkDialog::OnDestroy();
 }
 
@@ -201,16 +210,50 @@ bool CBkListWnd::PaintIfDirty(Dc& dc, const QRegion* region) {
     return true;
 }
 
+void CBkListWnd::ScrollTo(int pos, unsigned message) {
+    if (!scrollBar_) return;
+    const int next = std::clamp(pos, 0, scrollBar_->MaxPosition());
+    if (next == ScrollPosition()) return;
+    if (callback_ && callback_->OnListScrolling(Id(), next)) return;
+    if (callback_) callback_->OnListScrolled(Id(), message, next);
+    scrollBar_->SetPosition(next);
+    RequestRepaint();
+}
+
 void CBkListWnd::Wheel(int delta) {
     if (!scrollBar_ || delta == 0) return;
     const int step = wheelMove_ ? wheelMove_ : kWheelStep * std::abs(delta) / 120;
-    const int pos = ScrollPosition();
-    const int next = std::clamp(delta > 0 ? pos - step : pos + step, 0, scrollBar_->MaxPosition());
-    if (next == pos) return;
-    if (callback_ && callback_->OnListScrolling(Id(), next)) return;
-    if (callback_) callback_->OnListScrolled(Id(), WM_MOUSEWHEEL, next);
-    scrollBar_->SetPosition(next);
-    RequestRepaint();
+    ScrollTo(delta > 0 ? ScrollPosition() - step : ScrollPosition() + step, WM_MOUSEWHEEL);
+}
+
+bool CBkListWnd::IsOnBar(Point pt) const {
+    return scrollBar_ && scrollBar_->IsBarShown() && scrollBar_->GetRect().Contains(pt.x, pt.y);
+}
+
+bool CBkListWnd::BarButtonDown(Point pt) {
+    if (!IsOnBar(pt)) return false;
+    const Rect thumb = scrollBar_->ThumbRect();
+    if (thumb.Contains(pt.x, pt.y)) {
+        thumbGrip_ = pt.y - thumb.top;
+        SetBarHover(true);
+    } else {
+        ScrollTo(ScrollPosition() + (pt.y < thumb.top ? -view_.Height() : view_.Height()), WM_VSCROLL);
+    }
+    return true;
+}
+
+void CBkListWnd::EndThumbDrag(bool overBar) {
+    thumbGrip_ = -1;
+    SetBarHover(overBar);
+}
+
+void CBkListWnd::SetBarHover(bool hover) {
+    if (!scrollBar_ || hover == ((scrollBar_->State() & BkStateHover) != 0)) return;
+    if (hover)
+        scrollBar_->ChangeState(BkStateHover, 0);
+    else
+        scrollBar_->ChangeState(0, BkStateHover);
+    RequestRepaint(scrollBar_->GetRect());
 }
 
 bool CBkListWnd::HandleMessage(IBkHost* host, const BkElementMsg& msg, LRESULT& result) {
@@ -228,7 +271,12 @@ bool CBkListWnd::HandleMessage(IBkHost* host, const BkElementMsg& msg, LRESULT& 
             result = 0;
             return true;
         }
-        case WM_MOUSELEAVE: MouseLeave(); break;
+        case WM_MOUSELEAVE:
+            // The host keeps sending the moves of a held button after a leave; a leave that
+            // comes after the button went up elsewhere ends the drag.
+            if (thumbGrip_ < 0 || !(State() & BkStatePushDown)) EndThumbDrag(false);
+            MouseLeave();
+            break;
         default: break;
     }
     return CBkDialog::HandleMessage(host, msg, result);
@@ -310,11 +358,20 @@ void CBkListWnd::ChangeElementState(BkElementHandle element, uint32_t add, uint3
 }
 
 void CBkListWnd::MouseMove(Point pt, WPARAM keys) {
+    if (thumbGrip_ >= 0) {
+        if (keys & kLeftButtonHeld) {
+            ScrollTo(scrollBar_->PositionAtThumbTop(pt.y - thumbGrip_), WM_VSCROLL);
+            return;
+        }
+        // The button went up where this list did not see it.
+        EndThumbDrag(false);
+    }
     if (pushed_) {
         // While the button is held the pressed element gets the moves.
         SendToElement(pushed_, WM_MOUSEMOVE, pt, keys);
         return;
     }
+    SetBarHover(IsOnBar(pt));
     auto [row, hit] = HitRow(pt);
     if (hit != hover_) {
         MouseLeave();
@@ -341,6 +398,7 @@ void CBkListWnd::MouseLeave() {
 }
 
 void CBkListWnd::LButtonDown(Point pt, WPARAM keys) {
+    if (BarButtonDown(pt)) return;
     auto [row, hit] = HitRow(pt);
     CBkWindow* e = Lookup(hit);
     if (!e || e->IsDisabledDeep()) return;
@@ -351,6 +409,7 @@ void CBkListWnd::LButtonDown(Point pt, WPARAM keys) {
 }
 
 void CBkListWnd::LButtonUp(Point pt, WPARAM keys) {
+    if (thumbGrip_ >= 0) EndThumbDrag(IsOnBar(pt));
     if (!pushed_) return;
     const BkElementHandle pressed = pushed_;
     pushed_ = 0;

@@ -48,6 +48,7 @@ public:
     void MoveRealWindow(int controlId, const Rect& rect) override;
     void InvalidateRealWindow(int controlId) override;
     void UpdateRealWindow(int controlId) override;
+    void DestroyRealWindow(int controlId) override;
     void SetElementTip(BkElementHandle element, const std::wstring& tip) override;
     void ClearElementTip(BkElementHandle element) override;
     void RedrawElement(BkElementHandle element) override;
@@ -99,7 +100,14 @@ protected:
 private:
     bool ProcessMsgBack(BkNotify& nm) override;
     void Layout();
+    // Scrolls to a position (clamped) unless the list callback vetoes it.
+    void ScrollTo(int pos, unsigned message);
     void Wheel(int delta);
+    bool IsOnBar(Point pt) const;
+    // A press on the shown scroll bar takes the thumb, or pages towards the press.
+    bool BarButtonDown(Point pt);
+    void EndThumbDrag(bool overBar);
+    void SetBarHover(bool hover);
     // The row holding an element, or -1.
     int RowOf(BkElementHandle element) const;
     // The row and the element of it under a point (list coordinates).
@@ -124,6 +132,8 @@ private:
     int contentHeight_ = 0;
     BkElementHandle hover_ = 0;
     BkElementHandle pushed_ = 0;
+    // While the thumb is held: the mouse's offset from the thumb's top; -1 otherwise.
+    int thumbGrip_ = -1;
     int rowsPainted_ = 0;
 };
 

@@ -18,6 +18,10 @@ public:
     // Shown while the content does not fit (and not hidden for good).
     bool IsBarShown() const { return !permanentHide_ && content_ > page_; }
     int BarWidth() const { return barWidth_; }
+    // The thumb in the bar's rectangle, and the position that puts the thumb's top at `top`
+    // (clamped to the range).
+    Rect ThumbRect() const;
+    int PositionAtThumbTop(int top) const;
 
 protected:
     void OnPaint(Dc& dc) override;
