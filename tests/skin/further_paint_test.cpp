@@ -75,9 +75,9 @@ TEST_F(FurtherPaint, EachKindDrawsWhereAndHowItShould) {
         {R"(<imgex2 pos="0,0,40,40" skin="strip" sub="1" stretch="1"/>)", {{20, 20, kBlue, 2}}},
         // The diagonal, anti-aliased, in the text color at the style's background alpha.
         {R"(<hrex pos="0,0,40,40" crtext="ff0000"/>)",
-         {{20, 20, QColor(255, 128, 128), 40}, {5, 5, QColor(255, 128, 128), 40}, {30, 10, Qt::white, 0},
+         {{20, 20, kRed, 2}, {5, 5, kRed, 2}, {30, 10, Qt::white, 0},
           {10, 30, Qt::white, 0}}},
-        {R"(<hrex class="half" pos="0,0,40,40" crtext="ff0000"/>)", {{20, 20, QColor(255, 191, 191), 16}}},
+        {R"(<hrex class="half" pos="0,0,40,40" crtext="ff0000"/>)", {{20, 20, QColor(255, 127, 127), 4}}},
         {R"(<hrex pos="0,0,40,40"/>)", {{20, 20, Qt::white, 0}}},  // no color: nothing
         // Red stems (x 1-2 of each "I") over their shadow one pixel right and down.
         {R"(<shadowtext class="t" pos="0,0,40,40" normalshadow="1" crshaow="0000ff" crshadowalpha="255">IIII</shadowtext>)",

@@ -228,10 +228,7 @@ void Dc::FillPath(const QPainterPath& path, QColor color) {
 }
 
 void Dc::StrokePath(const QPainterPath& path, QColor color, qreal width) {
-    painter_.save();
-    painter_.setRenderHint(QPainter::Antialiasing, true);
-    painter_.strokePath(path, QPen(color, width));
-    painter_.restore();
+    painter_.strokePath(path, QPen(color, width));  // smoothed as SetSmoothing says
 }
 
 void Dc::RotateAt(qreal degrees, QPointF center) {

@@ -115,7 +115,7 @@ void CBkLineEx::OnPaint(Dc& dc) {
     path.moveTo(r.left, r.top);
     path.lineTo(r.right, r.bottom);
     dc.SaveDC();
-    dc.SetSmoothing(true);
+    dc.SetSmoothing(false);  // a line of one solid pixel per step, as the graphics library's default draws it
     dc.StrokePath(path, ToQColor(color, Style().alphaBg), 1.0);
     dc.RestoreDC(-1);
 }
