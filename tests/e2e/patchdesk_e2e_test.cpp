@@ -284,6 +284,49 @@ TEST_F(PatchdeskSystems, FilterNarrowsTheListToTheChosenSystem) {
     EXPECT_EQ(fetched, (std::vector<std::string>{patches.Url("/w/kb3.msu"), patches.Url("/w/kb2.msu")})) << log;
 }
 
+// Enough patches that the list scrolls (it shows about eight rows).
+class PatchdeskLongList : public PatchdeskWindow {
+protected:
+    void SetUp() override {
+        std::vector<Patch> updates;
+        for (int kb = 1; kb <= 16; ++kb) updates.push_back({kb, kb % 2 ? 3 : 0});
+        Prepare(updates);
+    }
+    // The list area left of the scroll bar (client x 1-582, y 80-354) once its picture has
+    // settled, the pointer away from it; `skipTop` rows of pixels left out at the top and
+    // `skipBottom` at the bottom.
+    std::string SettledList(Desktop::WindowId window, const std::string& name, int skipTop = 0, int skipBottom = 0) {
+        desktop_->MoveTo(window, 300, 15);
+        const std::string whole = dir_ / "list-whole.png", a = dir_ / (name + "-a.png"), b = dir_ / name;
+        const std::string crop = "582x" + std::to_string(275 - skipTop - skipBottom) + "+1+" + std::to_string(80 + skipTop);
+        auto shot = [&](const std::string& out) {
+            return desktop_->Screenshot(window, whole) &&
+                   RunTool({"convert", whole, "-crop", crop, "+repage", "png:" + out}).status == 0;
+        };
+        EXPECT_TRUE(WaitUntil([&] {
+            if (!shot(a) || !shot(b)) return false;
+            const std::string colors = RunTool({"identify", "-format", "%k", b}).output;
+            return Desktop::DifferingPixels(a, b, 0) == 0 && std::atol(colors.c_str()) > 20;
+        })) << "the list's picture did not settle";
+        return b;
+    }
+};
+
+// Client points of the scroll bar's arrows: the bar takes the 15 pixels right of the rows,
+// an arrow the 13 pixels at either end.
+constexpr int kArrowX = 591, kUpArrowY = 86, kDownArrowY = 348;
+
+TEST_F(PatchdeskLongList, ScrollBarArrowsMoveTheListOneLineAndBack) {
+    auto window = OpenedWindow();
+    ASSERT_NE(window, 0u);
+    const std::string top = SettledList(window, "top.png"), belowFirstLine = SettledList(window, "below.png", 20, 0);
+    ASSERT_TRUE(desktop_->Click(window, kArrowX, kDownArrowY));
+    // One line is 20 pixels: what was 20 pixels down is now at the top.
+    EXPECT_EQ(Desktop::DifferingPixels(belowFirstLine, SettledList(window, "down.png", 0, 20), 0), 0);
+    ASSERT_TRUE(desktop_->Click(window, kArrowX, kUpArrowY));
+    EXPECT_EQ(Desktop::DifferingPixels(top, SettledList(window, "back.png"), 0), 0);
+}
+
 TEST_F(PatchdeskWindow, ProxySavedInTheSettingsCarriesTheNextDownload) {
     testservers::TinyProxy proxy;
     ASSERT_TRUE(proxy.Start("alice", "s3cret")) << proxy.error();

@@ -57,7 +57,7 @@ protected:
         window_ = WaitWindow(kTitle);
     }
     // Alt+F4 to the window as it is now: the first page's arrival may have given the
-    // frame a new X window.
+    // frame a new X window (so may have the first test's, see there).
     bool PressAltF4() {
         window_ = WaitWindow(kTitle);
         return window_ != 0 && desktop_->Key(window_, "alt+F4");
@@ -102,6 +102,8 @@ TEST_F(WebpaneDesktop, ShowsTheRequestedPageKeepsItOverMinimiseAndEndsByTheClose
     Start();
     ASSERT_NE(window_, 0u);
     ASSERT_TRUE(WaitUntil([&] { return Requests("/painted") == 1; }, std::chrono::seconds(30))) << ReadFile(output_);
+    window_ = WaitWindow(kTitle);  // the page's arrival may have given the frame a new X window
+    ASSERT_NE(window_, 0u);
     EXPECT_EQ(Requests("/page"), 1);
     EXPECT_TRUE(std::regex_search(Log(), std::regex(R"(^\d+-\d+-\d+ \d\d:\d\d:\d\d \d{3}  \[WebpaneDlg::Show\]Url: )" +
                                                     std::regex_replace(server_.Url("/page"), std::regex(R"([.:/])"),
