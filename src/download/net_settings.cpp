@@ -1,10 +1,12 @@
 #include "download/net_settings.h"
 
 #include <cstdlib>
+#include <optional>
 
 #include "download/signature_check.h"
 #include "download/v_http_download.h"
 #include "platform/data_protection.h"
+#include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/text.h"
 #include "shell/log_writer.h"
@@ -17,6 +19,19 @@ constexpr size_t kFieldChars = 64;  // 63 characters and the terminator
 
 std::string Field(const wchar_t* key, const std::wstring& path) {
     return platform::WideToAnsi(platform::GetProfileString(kNet, key, L"", kFieldChars, path));
+}
+
+// A service that systemd starts gets its secrets as files in $CREDENTIALS_DIRECTORY
+// (LoadCredential=proxy-password:FILE). The nightly job runs as its own user, which cannot
+// read a password an administrator's key protects: the credential stands in for it.
+std::optional<std::string> ProxyPasswordCredential() {
+    const char* dir = std::getenv("CREDENTIALS_DIRECTORY");
+    if (!dir || !*dir) return std::nullopt;
+    auto text = platform::ReadWholeFile(platform::Utf8ToWide(std::string(dir) + "/proxy-password"));
+    if (!text) return std::nullopt;
+    if (text->size() > 4096) text->resize(4096);
+    if (const size_t end = text->find_first_of("\r\n"); end != std::string::npos) text->resize(end);  // one line
+    return text;
 }
 }  // namespace
 
@@ -32,7 +47,9 @@ NetSettings LoadNetSettings(const std::wstring& path) {
     const std::string stored = platform::WideToAnsi(platform::GetProfileString(kNet, L"Password", L"", 4096, path));
     s.CaBundle = platform::WideToUtf8(platform::GetProfileString(kNet, L"CABundle", L"", 4096, path));
     s.VerifySignature = platform::WideToUtf8(platform::GetProfileString(kNet, L"VerifySignature", L"", 4096, path));
-    auto password = platform::UnprotectUserData(stored);
+    auto password = ProxyPasswordCredential();
+    if (password) NUV_LOG("LoadNetSettings", __LINE__, "Proxy password taken from the service's credential");
+    else password = platform::UnprotectUserData(stored);
     if (!password) {
         // The protected text is no password: the proxy gets none, and the log says why.
         s.PasswordProblem = platform::UserKeyProblem();

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "platform/data_protection.h"
 #include "publisher.h"
 #include "support/process.h"
 #include "support/servers/http_server.h"
@@ -218,4 +219,28 @@ TEST_F(CliSync, LibraryFilesGoThroughTheConfiguredProxy) {
     EXPECT_EQ(Count(log, "/lib/indexfenu.dat"), 2u) << log;
     EXPECT_EQ(Count(log, "/lib/v1/index.z"), 1u) << log;
     EXPECT_EQ(Count(log, "/lib/fenu/system.dat.z"), 1u) << log;
+}
+
+TEST_F(CliSync, TheServiceCredentialStandsInForAPasswordProtectedByAnotherUser) {
+    testservers::TinyProxy proxy;
+    ASSERT_TRUE(proxy.Start("patch", "desk42")) << proxy.error();
+    // Saved by an administrator: protected with a key the nightly job's user does not have.
+    setenv("XDG_CONFIG_HOME", (tmp / "admin").c_str(), 1);
+    const std::optional<std::string> saved = platform::ProtectUserData("desk42");
+    unsetenv("XDG_CONFIG_HOME");
+    ASSERT_TRUE(saved);
+    WriteFile(tmp / "app/setting.ini", "[Net]\r\nProxyType=1\r\nServerIP=127.0.0.1\r\nPort=" + std::to_string(proxy.port()) +
+                                           "\r\nUseAuth=1\r\nUsername=patch\r\nPassword=" + *saved + "\r\n");
+    std::filesystem::create_directories(tmp / "job");
+    std::filesystem::create_directories(tmp / "credentials");
+    WriteFile(tmp / "credentials/proxy-password", "desk42\n");
+    const std::string jobHome = "XDG_CONFIG_HOME=" + (tmp / "job");
+
+    std::string out;
+    EXPECT_NE(Run({"sync"}, out, {jobHome}), 0) << out;  // the proxy refuses a request without the password
+    ASSERT_EQ(Run({"sync"}, out, {jobHome, "CREDENTIALS_DIRECTORY=" + (tmp / "credentials")}), 0) << out;
+    EXPECT_NE(out.find("本地库共 3 个补丁文件"), std::string::npos) << out;
+    EXPECT_EQ(Count(proxy.Log(), "/lib/fenu/system.dat.z"), 1u) << proxy.Log();
+    EXPECT_NE(ReadFile(tmp / "app/Patchdesk.log").find("Proxy password taken from the service's credential"),
+              std::string::npos);
 }
