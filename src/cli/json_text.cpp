@@ -28,12 +28,6 @@ void AppendJsonUtf8(std::string& out, std::string_view utf8) {
     out += '"';
 }
 
-bool IsAscii(std::string_view text) {
-    for (char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
-}
-
 }  // namespace
 
 std::string JsonString(const std::wstring& text) {
@@ -44,6 +38,6 @@ std::string JsonString(const std::wstring& text) {
 
 void AppendJsonAnsi(std::string& out, std::string_view ansi) {
     // ASCII reads the same in GBK and UTF-8: most record text needs no conversion.
-    if (IsAscii(ansi)) AppendJsonUtf8(out, ansi);
+    if (platform::IsAscii(ansi)) AppendJsonUtf8(out, ansi);
     else AppendJsonUtf8(out, platform::AnsiToUtf8(ansi));
 }

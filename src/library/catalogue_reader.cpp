@@ -14,11 +14,6 @@ namespace {
 
 char Folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool IsAscii(std::string_view text) {
-    for (char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
-}
 
 // The element's text as the catalogue's ANSI bytes; empty when missing.
 AnsiText Text(const pugi::xml_node& parent, const char* name) {
@@ -195,8 +190,8 @@ bool UrlKeyEqual::operator()(std::string_view a, std::string_view b) const {
 // The key of catalogue text: the bytes themselves when ASCII, else their UTF-8 form in
 // `scratch`.
 std::string_view UrlKeys::KeyOf(std::string_view ansi) const {
-    if (IsAscii(ansi)) return ansi;
-    scratch_ = platform::WideToUtf8(platform::AnsiToWide(ansi));
+    if (platform::IsAscii(ansi)) return ansi;
+    scratch_ = platform::AnsiToUtf8(ansi);
     return scratch_;
 }
 
@@ -231,9 +226,8 @@ void CatalogueRead::Add(std::unique_ptr<CatalogueDocument> doc) {
     for (pugi::xml_node update = FirstElement(updates); update; update = NextElement(update)) {
         std::string_view number = ElementText(update.child("KBID"), scratch);
         if (number.empty()) continue;
-        if (number.data() == scratch.data() || !IsAscii(number)) {
-            ownedNumbers.push_back(IsAscii(number) ? std::string(number)
-                                                   : platform::WideToUtf8(platform::AnsiToWide(number)));
+        if (number.data() == scratch.data() || !platform::IsAscii(number)) {
+            ownedNumbers.push_back(platform::IsAscii(number) ? std::string(number) : platform::AnsiToUtf8(number));
             number = ownedNumbers.back();
         }
         const pugi::xml_node kb = firstOfNumber.emplace(number, update).first->second;

@@ -81,7 +81,7 @@ void CSkinScrollbar::paintEvent(QPaintEvent*) {
         if (skin::CBkSkinBase* up = Skin("ombra_scroll_up"))
             up->Draw(dc, {0, 0, skinWidth, ArrowHeight()}, static_cast<int>(Look(kScrollLineUp)));
         if (skin::CBkSkinBase* down = Skin("ombra_scroll_down"))
-            down->Draw(dc, {0, height() - kArrowHeight, skinWidth, height()}, static_cast<int>(Look(kScrollLineDown)));
+            down->Draw(dc, {0, height() - ArrowHeight(), skinWidth, height()}, static_cast<int>(Look(kScrollLineDown)));
     }
     QPainter(this).drawImage(0, 0, buffer);
 }

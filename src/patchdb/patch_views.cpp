@@ -6,6 +6,7 @@
 
 #include "patchdb/filter_criteria.h"
 #include "patchdb/patch_list.h"
+#include "platform/text.h"
 
 namespace patchdb {
 namespace {
@@ -17,10 +18,6 @@ bool Listed(const PatchFileRecord& record) {
 const AnsiText& PubdateOf(const PatchFileRecord* record) {
     static const AnsiText kNone;
     return record->KB ? record->KB->Pubdate : kNone;
-}
-
-bool IsAscii(const std::string& text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 // The date text ordered without a visit to the record: its first characters copied
@@ -38,7 +35,7 @@ struct DateSortKey {
     explicit DateSortKey(PatchFileRecord* r) : full(&PubdateOf(r)), record(r) {
         const std::string& bytes = full->Ansi();
         length = bytes.size();
-        ascii = IsAscii(bytes);
+        ascii = platform::IsAscii(bytes);
         std::copy_n(bytes.begin(), std::min(length, kHead), head.begin());
     }
     // Plain text order of the dates.

@@ -74,7 +74,7 @@ bool FoldAscii(std::basic_string_view<Char> text, std::string& key) {
 std::string FoldKey(std::string_view ansi) {
     std::string key;
     if (FoldAscii(ansi, key)) return key;
-    return platform::WideToUtf8(platform::ToLower(platform::AnsiToWide(ansi)));
+    return FoldKey(platform::AnsiToWide(ansi));
 }
 
 std::string FoldKey(std::wstring_view wide) {

@@ -90,6 +90,8 @@ std::wstring FromUtf32(const std::string& bytes) {
 
 const std::string kReplacementUtf32("\xFD\xFF\x00\x00", 4);
 
+}  // namespace
+
 // ASCII is the same in GBK, UTF-8 and wide text, and it is nearly all the text the
 // program converts (URLs, KB numbers, dates): copying it spares iconv_open per call.
 bool IsAscii(std::string_view text) {
@@ -103,8 +105,6 @@ bool IsAscii(std::wstring_view text) {
         if (c < 0 || c >= 0x80) return false;
     return true;
 }
-
-}  // namespace
 
 std::string WideToAnsi(std::wstring_view text) {
     if (IsAscii(text)) return std::string(text.begin(), text.end());

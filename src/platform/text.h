@@ -23,6 +23,10 @@ std::string Utf8ToAnsi(std::string_view text);
 std::wstring Utf16LeToWide(std::string_view bytes);
 std::string WideToUtf16Le(std::wstring_view text);
 
+// Whether every byte or character is ASCII, which reads the same in every encoding here.
+bool IsAscii(std::string_view text);
+bool IsAscii(std::wstring_view text);
+
 // ASCII-only case folding, as the program's name comparisons need.
 std::wstring ToLower(std::wstring_view text);
 std::string ToLower(std::string_view text);
