@@ -10,14 +10,16 @@
 #include "library/nuv_patch_library_logic.h"
 #include "patchdb/patch_list.h"
 #include "patchdb/patch_queries.h"
+#include "platform/data_folder.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "shell/log_writer.h"
 #include "shell/nuv_global_config.h"
 
 CliSession::CliSession() {
+    platform::ShareDataWithGroup();
     // The log starts first, so that the configuration's own failures are in it.
-    LogWriter::Instance().Start(platform::DirOf(platform::ModulePath()) + L"Patchdesk.log");
+    LogWriter::Instance().Start(platform::DataDir() + L"Patchdesk.log");
     NuvGlobalConfig::Instance().Initialize();
     NuvPatchInstallLogic::RegisterImportStep();
     // The network settings the window would hand over: the proxy for both downloading
@@ -47,8 +49,8 @@ bool LoadCatalogue(std::string& error) {
 }
 
 bool LockInstallation(platform::FolderLock& lock, bool noWait, std::string& error) {
-    const std::string dir = platform::WideToUtf8(platform::ModuleDir());
-    switch (lock.Take(platform::ModuleDir(), !noWait, [&dir] {
+    const std::string dir = platform::WideToUtf8(platform::DataDir());
+    switch (lock.Take(platform::DataDir(), !noWait, [&dir] {
         std::fprintf(stderr, "patchdesk-cli: another program is working on this installation (%s); waiting for it to finish\n",
                      dir.c_str());
         std::fflush(stderr);

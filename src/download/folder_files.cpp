@@ -28,7 +28,7 @@ std::vector<std::wstring> ListSubFolderNames(const platform::Folder& folder) {
 }
 
 platform::Folder OpenProgramFolder(const std::wstring& dir, bool create) {
-    const std::wstring& base = NuvGlobalConfig::Instance().ModuleDir();
+    const std::wstring& base = NuvGlobalConfig::Instance().DataDir();
     if (!base.empty() && dir.compare(0, base.size(), base) == 0)
         return platform::Folder::OpenBelow(base, dir.substr(base.size()), create);
     // Not below the program: only its last folder is the program's own.

@@ -35,7 +35,7 @@ std::optional<std::string> ProxyPasswordCredential() {
 }
 }  // namespace
 
-std::wstring NetSettingsPath() { return NuvGlobalConfig::Instance().ModuleDir() + L"setting.ini"; }
+std::wstring NetSettingsPath() { return NuvGlobalConfig::Instance().DataDir() + L"setting.ini"; }
 
 NetSettings LoadNetSettings(const std::wstring& path) {
     NetSettings s;
@@ -84,7 +84,7 @@ void ApplyCaBundleSetting(const NetSettings& settings) {
 
 void ApplySignatureSetting(const NetSettings& settings) {
     std::string roots = settings.VerifySignature;
-    if (!roots.empty() && roots[0] != '/') roots = platform::WideToUtf8(NuvGlobalConfig::Instance().ModuleDir()) + roots;
+    if (!roots.empty() && roots[0] != '/') roots = platform::WideToUtf8(NuvGlobalConfig::Instance().DataDir()) + roots;
     SetSignatureRoots(roots);
 }
 

@@ -42,7 +42,7 @@ void NuvPatchLibraryLogic::ReadBaseUrl() { baseUrl_ = NuvGlobalConfig::Instance(
 bool NuvPatchLibraryLogic::GetSourceConfig(std::vector<std::wstring>& names, std::vector<std::wstring>& paths) {
     ReadBaseUrl();
     const std::wstring list = NuvGlobalConfig::Instance().GetLibraryList();
-    const std::wstring& dir = NuvGlobalConfig::Instance().ModuleDir();
+    const std::wstring& dir = NuvGlobalConfig::Instance().DataDir();
     // Every part is a name, an empty last part and the whole of an empty list included.
     size_t start = 0;
     for (;;) {

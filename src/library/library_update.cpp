@@ -42,16 +42,16 @@ bool Acceptable(const std::wstring& name, bool plainName) {
     return false;
 }
 
-// The folder of `relative` below ModuleDir, made as needed, and the file's own name; the
+// The folder of `relative` below the data folder, made as needed, and the file's own name; the
 // folder is not open when a link stands anywhere on the way.
 platform::Folder FolderOf(const std::wstring& relative, std::wstring& name) {
     const size_t slash = relative.rfind(L'/');
     name = slash == std::wstring::npos ? relative : relative.substr(slash + 1);
     const std::wstring sub = slash == std::wstring::npos ? std::wstring() : relative.substr(0, slash + 1);
-    platform::Folder folder = platform::Folder::OpenBelow(NuvGlobalConfig::Instance().ModuleDir(), sub, true);
+    platform::Folder folder = platform::Folder::OpenBelow(NuvGlobalConfig::Instance().DataDir(), sub, true);
     if (!folder.IsOpen())
         NUV_LOG(kTag, __LINE__, "Refused the folder %s: missing, or a link",
-                platform::WideToAnsi(NuvGlobalConfig::Instance().ModuleDir() + sub).c_str());
+                platform::WideToAnsi(NuvGlobalConfig::Instance().DataDir() + sub).c_str());
     return folder;
 }
 
@@ -63,7 +63,7 @@ std::string PathInside(const platform::Folder& folder, const std::wstring& name)
 
 }  // namespace
 
-// A new data file (`source` names it for the log; `installed` is relative to ModuleDir)
+// A new data file (`source` names it for the log; `installed` is relative to the data folder)
 // replaces the installed one only when its catalogue reads: one that does
 // not decode or parse would be read as empty and take its records with it. Before the
 // first file of a run is replaced, the database learns that a merge is due.
@@ -96,7 +96,7 @@ bool NuvPatchLibraryLogic::InstallDataFile(const std::string& dataFile, const st
         return false;
     }
     // The catalogue read of this run takes the document as it is, not the file again.
-    const std::wstring path = NuvGlobalConfig::Instance().ModuleDir() + installed;
+    const std::wstring path = NuvGlobalConfig::Instance().DataDir() + installed;
     installedCrcs_[path] = library::Crc32(dataFile);
     installedDocs_[path] = std::move(doc);
     return true;
@@ -108,10 +108,10 @@ int NuvPatchLibraryLogic::DownLoadFile(const std::wstring& localPath, const std:
     NUV_LOG("NuvPatchLibraryLogic::DownLoadFile", 746, "Downloading index or data files");
     NUV_LOG("NuvPatchLibraryLogic::DownLoadFile", 747, "%s", address.c_str());
     // The library's files all lie below the program's folder.
-    const std::wstring& moduleDir = NuvGlobalConfig::Instance().ModuleDir();
-    if (localPath.compare(0, moduleDir.size(), moduleDir) != 0) return 0;
+    const std::wstring& dataDir = NuvGlobalConfig::Instance().DataDir();
+    if (localPath.compare(0, dataDir.size(), dataDir) != 0) return 0;
     std::wstring name;
-    platform::Folder folder = FolderOf(localPath.substr(moduleDir.size()), name);
+    platform::Folder folder = FolderOf(localPath.substr(dataDir.size()), name);
     // Whatever has the name goes first: a link there is removed, not written through.
     if (!folder.IsOpen() || !folder.Remove(name)) return 0;
 
@@ -144,7 +144,7 @@ bool NuvPatchLibraryLogic::UpdateLibraryFiles(const std::vector<std::wstring>& n
     // The index container, decoded into the text that names the version's file list.
     std::wstring name;
     platform::Folder data = FolderOf(std::wstring(kDataFolder) + L"indexfenu.dat", name);
-    const std::wstring indexDat = config.ModuleDir() + kDataFolder + L"indexfenu.dat";
+    const std::wstring indexDat = config.DataDir() + kDataFolder + L"indexfenu.dat";
     if (DownLoadFile(indexDat, baseUrl_ + L"indexfenu.dat", limits_.indexBytes) != 1 || !data.IsOpen()) return fail();
     std::string indexText;
     auto container = data.ReadFile(L"indexfenu.dat");
@@ -153,19 +153,19 @@ bool NuvPatchLibraryLogic::UpdateLibraryFiles(const std::vector<std::wstring>& n
     data.Remove(L"indexfenu.dat");
     if (!decoded) NoteFailure(SyncFailure::LibraryFiles);
 
-    const std::wstring indexTxt = config.ModuleDir() + kDataFolder + L"indexfenu.txt";
+    const std::wstring indexTxt = config.DataDir() + kDataFolder + L"indexfenu.txt";
     const std::wstring m0 = platform::GetProfileString(L"info", L"m0", L"", 260, indexTxt);
     const std::wstring p0 = platform::GetProfileString(L"info", L"p0", L"", 260, indexTxt);
     if (!Acceptable(m0, true) || (!p0.empty() && !Acceptable(p0, false))) return fail();
 
     // The file list. A list that does not inflate leaves the one of an earlier run.
     platform::Folder listFolder = FolderOf(kDataFolder + p0 + m0, name);
-    if (DownLoadFile(config.ModuleDir() + kDataFolder + p0 + m0, baseUrl_ + p0 + m0, limits_.indexBytes) != 1 ||
+    if (DownLoadFile(config.DataDir() + kDataFolder + p0 + m0, baseUrl_ + p0 + m0, limits_.indexBytes) != 1 ||
         !listFolder.IsOpen())
         return fail();
     std::string listText;
     auto compressedList = listFolder.ReadFile(m0);
-    if (compressedList && library::InflateLogged(*compressedList, listText, config.ModuleDir() + kDataFolder + p0 + m0))
+    if (compressedList && library::InflateLogged(*compressedList, listText, config.DataDir() + kDataFolder + p0 + m0))
         listFolder.WriteFile(L"index.txt", listText);
     else
         NoteFailure(SyncFailure::LibraryFiles);
@@ -197,7 +197,7 @@ bool NuvPatchLibraryLogic::UpdateLibraryFiles(const std::vector<std::wstring>& n
         // Installed under the name the program reads it by: the list's and the index's
         // spellings match without regard to case, and this file system minds case. An
         // installed file that is a link is replaced, whatever it points at.
-        const std::wstring installed = config.ModuleDir() + wanted;
+        const std::wstring installed = config.DataDir() + wanted;
         std::wstring installedName;
         platform::Folder installedFolder = FolderOf(wanted, installedName);
         auto crc = installedFolder.IsOpen() && installedFolder.IsRegularFile(installedName)
@@ -210,7 +210,7 @@ bool NuvPatchLibraryLogic::UpdateLibraryFiles(const std::vector<std::wstring>& n
         dataFileUpdated_ = true;
         const std::wstring fenu = std::wstring(kDataFolder) + L"fenu/";
         platform::Folder fenuFolder = FolderOf(fenu + e.SFN, name);
-        if (DownLoadFile(config.ModuleDir() + fenu + e.SFN, baseUrl_ + e.RP + e.SFN) != 1 || !fenuFolder.IsOpen()) {
+        if (DownLoadFile(config.DataDir() + fenu + e.SFN, baseUrl_ + e.RP + e.SFN) != 1 || !fenuFolder.IsOpen()) {
             NoteFailure(SyncFailure::LibraryFiles);
             continue;
         }
@@ -219,9 +219,9 @@ bool NuvPatchLibraryLogic::UpdateLibraryFiles(const std::vector<std::wstring>& n
         std::string inflated;
         std::wstring inflatedName;
         platform::Folder inflatedFolder = FolderOf(fenu + e.FN, inflatedName);
-        const bool ok = compressed && library::InflateLogged(*compressed, inflated, config.ModuleDir() + fenu + e.SFN) &&
+        const bool ok = compressed && library::InflateLogged(*compressed, inflated, config.DataDir() + fenu + e.SFN) &&
                         inflatedFolder.IsOpen() && inflatedFolder.WriteFile(inflatedName, inflated);
-        if (!ok || !InstallDataFile(inflated, config.ModuleDir() + fenu + e.FN, wanted))
+        if (!ok || !InstallDataFile(inflated, config.DataDir() + fenu + e.FN, wanted))
             NoteFailure(SyncFailure::LibraryFiles);
     }
     platform::KillPoint("library-files-installed");

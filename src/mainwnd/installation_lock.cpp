@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/data_folder.h"
 #include "platform/files.h"
 
 namespace mainwnd {
@@ -17,7 +18,7 @@ InstallationLock::Outcome InstallationLock::Acquire(bool wait, const std::functi
                 return Outcome::Taken;
             }
             // Never waits inside the mutex: the window's thread may ask meanwhile.
-            const Outcome r = folderLock_.Take(platform::ModuleDir(), false);
+            const Outcome r = folderLock_.Take(platform::DataDir(), false);
             if (r == Outcome::Taken) ++holders_;
             if (r != Outcome::Busy || !wait) return r;
         }

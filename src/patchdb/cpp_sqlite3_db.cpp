@@ -2,9 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "patchdb/cpp_sqlite3_exception.h"
+#include "platform/data_folder.h"
+#include "platform/text.h"
 
 CppSQLite3DB::~CppSQLite3DB() { Close(); }
 
@@ -12,8 +16,24 @@ void CppSQLite3DB::CheckDb() const {
     if (!db_) throw CppSQLite3Exception(CppSQLite3Exception::kLayerError, "Database not open");
 }
 
+namespace {
+
+// SQLite makes a new database 0644 whatever the umask allows; made here first, it gets the
+// data folder's mode (group-writable in an installation shared with a group), and SQLite's
+// journals take the mode of the database.
+void MakeWithDataFolderMode(const std::string& utf8Path) {
+    std::wstring name;
+    platform::Folder folder = platform::OpenFolderOf(platform::Utf8ToWide(utf8Path), &name);
+    if (!folder.IsOpen()) return;
+    const int fd = folder.CreateFile(name, platform::NewFileMode());
+    if (fd >= 0) close(fd);
+}
+
+}  // namespace
+
 void CppSQLite3DB::Open(const std::string& utf8Path) {
     Close();
+    MakeWithDataFolderMode(utf8Path);
     sqlite3* db = nullptr;
     // A link in place of the database is refused: its writes would land in the target.
     // A connection and its statements are used by one thread at a time, so SQLite need not

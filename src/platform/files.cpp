@@ -7,7 +7,10 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 
+#include "platform/data_folder.h"
+#include "platform/debug.h"
 #include "platform/folder.h"
 #include "platform/text.h"
 
@@ -55,20 +58,46 @@ std::optional<uint64_t> FileSize(const std::wstring& path) {
 
 namespace {
 
-// The folder of a path, resolved as usual, and the file's own name in it.
+// The folder of a path and the file's own name in it; below the data folder no link is
+// followed on the way.
 struct InFolder {
     Folder folder;
     std::wstring name;
 };
 
 InFolder Split(const std::wstring& path) {
-    auto pos = path.rfind(L'/');
-    if (pos == std::wstring::npos) {
-        errno = EINVAL;
-        return {};
-    }
-    return {Folder::Open(pos == 0 ? L"/" : path.substr(0, pos + 1)), path.substr(pos + 1)};
+    InFolder at;
+    at.folder = OpenFolderOf(path, &at.name);
+    return at;
 }
+
+// Says on the debug channel why a file that is there was not read: the caller sees only
+// that it could not be.
+void ReportRefusal(const std::wstring& path, const char* why) {
+    const int saved = errno;
+    OutputDebugLine(L"refused to read " + path + L": " + Utf8ToWide(why));
+    errno = saved;
+}
+
+// A regular file for reading. Below the data folder a link in its place is refused; elsewhere
+// (the registry file, a catalogue named on a command line) the path is the caller's and a
+// link is followed as usual. Either way a pipe or a device is refused without blocking.
+int OpenRegularFile(const std::wstring& path) {
+    if (path.starts_with(DataDir())) {
+        InFolder at = Split(path);
+        return at.folder.IsOpen() ? at.folder.OpenRegular(at.name) : -1;
+    }
+    int fd = open(PathToNative(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    if (fd >= 0) fcntl(fd, F_SETFL, 0);
+    return fd;
+}
+
 
 }  // namespace
 
@@ -84,7 +113,7 @@ bool MakeSureDirectoryPathExists(const std::wstring& path) {
     for (size_t pos = 1; pos < dir.size(); ++pos) {
         if (dir[pos] != '/') continue;
         std::string part = dir.substr(0, pos);
-        if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+        if (mkdir(part.c_str(), NewFolderMode()) != 0 && errno != EEXIST) return false;
         struct stat st;
         if (stat(part.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
             errno = ENOTDIR;
@@ -114,18 +143,34 @@ std::optional<uint64_t> RegularFileSize(const std::wstring& path) {
     return static_cast<uint64_t>(st.st_size);
 }
 
-std::optional<std::string> ReadWholeFile(const std::wstring& path) {
-    return ReadAndClose(open(PathToNative(path).c_str(), O_RDONLY | O_CLOEXEC));
+std::optional<std::string> ReadWholeFile(const std::wstring& path, uint64_t maxBytes) {
+    int fd = OpenRegularFile(path);
+    if (fd < 0) {
+        // A link, a pipe or a device in place of the file is refused, not waited on or followed.
+        if (errno != ENOENT)
+            ReportRefusal(path, errno == ELOOP     ? "it is a link"
+                                : errno == EINVAL ? "it is not a regular file"
+                                                  : std::strerror(errno));
+        return std::nullopt;
+    }
+    struct stat st;
+    if (fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_size) > maxBytes) {
+        close(fd);
+        ReportRefusal(path, "larger than a file of its kind can be");
+        errno = EFBIG;
+        return std::nullopt;
+    }
+    return ReadAndClose(fd);
 }
 
 bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
     InFolder at = Split(path);
     if (!at.folder.IsOpen()) return false;
-    // Keep the mode of the file being replaced; a new file gets the usual 0644.
+    // Keep the mode of the file being replaced; a new file gets the data folder's mode.
     struct stat st;
     const std::string name = PathToNative(at.name);
     bool replacing = fstatat(at.folder.Fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
-    return at.folder.WriteFile(at.name, bytes, replacing ? (st.st_mode & 07777) : 0644);
+    return at.folder.WriteFile(at.name, bytes, replacing ? (st.st_mode & 07777) : NewFileMode());
 }
 
 std::vector<FoundFile> ListFilesRecursive(const std::wstring& dir) {

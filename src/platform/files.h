@@ -41,8 +41,11 @@ bool DeleteFile(const std::wstring& path);
 // Renames, replacing nothing: fails with EEXIST when dst exists.
 bool MoveFileNoReplace(const std::wstring& src, const std::wstring& dst);
 
-// Whole-file access; ReadWholeFile returns nullopt when the file cannot be read.
-std::optional<std::string> ReadWholeFile(const std::wstring& path);
+// Whole-file access; ReadWholeFile returns nullopt when the file cannot be read. Only a
+// regular file of at most `maxBytes` is read, opened without following a link (below the
+// data folder: no link anywhere on the way); why another file was refused goes to the
+// debug channel, and errno tells it (ELOOP a link, EINVAL not a regular file, EFBIG too large).
+std::optional<std::string> ReadWholeFile(const std::wstring& path, uint64_t maxBytes = UINT64_MAX);
 // Writes through a temporary file and a rename, so a reader never sees half a file.
 bool WriteWholeFile(const std::wstring& path, const std::string& bytes);
 

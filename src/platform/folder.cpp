@@ -10,6 +10,7 @@
 #include <cstring>
 #include <random>
 
+#include "platform/data_folder.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -30,7 +31,7 @@ std::string NameOf(const std::wstring& name) {
 int OpenSub(int dirFd, const std::string& name, bool create) {
     int fd = openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT && create) {
-        if (mkdirat(dirFd, name.c_str(), 0755) != 0 && errno != EEXIST) return -1;
+        if (mkdirat(dirFd, name.c_str(), NewFolderMode()) != 0 && errno != EEXIST) return -1;
         fd = openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     }
     return fd;
@@ -98,11 +99,14 @@ int Folder::CreateFile(const std::wstring& name, mode_t mode) const {
     return openat(fd_, native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
 }
 
-int Folder::OpenRegular(const std::wstring& name) const {
+namespace {
+
+// Non-blocking, so a pipe planted under the name cannot hold the opener; anything but a
+// regular file is closed again.
+int OpenRegularAt(int dirFd, const std::wstring& name, int flags, mode_t mode) {
     std::string native = NameOf(name);
     if (native.empty()) return -1;
-    // Non-blocking, so a pipe planted under the name cannot hold the opener.
-    int fd = openat(fd_, native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    int fd = openat(dirFd, native.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
     if (fd < 0) return -1;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -110,8 +114,16 @@ int Folder::OpenRegular(const std::wstring& name) const {
         errno = EINVAL;
         return -1;
     }
-    fcntl(fd, F_SETFL, 0);
+    fcntl(fd, F_SETFL, flags & O_APPEND);
     return fd;
+}
+
+}  // namespace
+
+int Folder::OpenRegular(const std::wstring& name) const { return OpenRegularAt(fd_, name, O_RDONLY, 0); }
+
+int Folder::OpenForAppend(const std::wstring& name, mode_t mode) const {
+    return OpenRegularAt(fd_, name, O_WRONLY | O_APPEND | O_CREAT, mode);
 }
 
 std::optional<uint64_t> Folder::RegularFileSize(const std::wstring& name) const {

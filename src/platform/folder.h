@@ -37,19 +37,22 @@ public:
     // be a link put there by whoever set the installation up).
     static Folder Open(const std::wstring& dir);
     // `base` resolved as usual, then each folder of `sub` ("KB/", "fenu/v/2026/") entered
-    // without following links and, with `create`, made (0755) when missing.
+    // without following links and, with `create`, made when missing (the data folder's mode).
     static Folder OpenBelow(const std::wstring& base, const std::wstring& sub, bool create);
 
     bool IsOpen() const { return fd_ >= 0; }
     int Fd() const { return fd_; }
 
-    // A sub-folder that is not a link; made (0755) when missing and `create` is set.
+    // A sub-folder that is not a link; made when missing (the data folder's mode) and `create` is set.
     Folder Sub(const std::wstring& name, bool create) const;
 
     // A new file for writing; fails with EEXIST when anything (a link too) has the name.
     int CreateFile(const std::wstring& name, mode_t mode = 0644) const;
     // An existing regular file for reading; a link, a folder or a pipe fails.
     int OpenRegular(const std::wstring& name) const;
+    // A regular file for appending, made with `mode` when missing; a link, a folder or a
+    // pipe fails.
+    int OpenForAppend(const std::wstring& name, mode_t mode) const;
     // The size of a regular file (by lstat); nullopt for anything else or nothing.
     std::optional<uint64_t> RegularFileSize(const std::wstring& name) const;
     bool IsRegularFile(const std::wstring& name) const { return RegularFileSize(name).has_value(); }

@@ -7,8 +7,9 @@
 
 #include <cerrno>
 
-#include "platform/folder.h"
+#include "platform/data_folder.h"
 #include "platform/files.h"
+#include "platform/folder.h"
 
 namespace platform {
 
@@ -19,7 +20,10 @@ FolderLock::Outcome FolderLock::Take(const std::wstring& dir, bool wait, const s
     if (!folder.IsOpen()) return Outcome::Failed;
     // Made by whoever comes first and never removed: removing it could let two processes
     // hold locks on two different files of the same name.
-    int fd = openat(folder.Fd(), PathToNative(name).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    const std::string native = PathToNative(name);
+    int fd = openat(folder.Fd(), native.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, NewFileMode());
+    // A lock file another account made and we may only read still locks: flock needs no write.
+    if (fd < 0 && errno == EACCES) fd = openat(folder.Fd(), native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return Outcome::Failed;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

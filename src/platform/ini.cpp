@@ -1,5 +1,6 @@
 #include "platform/ini.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <optional>
 
@@ -115,7 +116,11 @@ int GetProfileInt(const std::wstring& section, const std::wstring& key, int defa
 
 bool WriteProfileString(const std::wstring& section, const std::wstring& key,
                         const std::wstring& value, const std::wstring& path) {
-    TextLines file = LoadTextLines(path, TextEncoding::Ansi).value_or(TextLines{});
+    auto loaded = LoadTextLines(path, TextEncoding::Ansi);
+    // A file that is there but cannot be read (a link, a pipe, too large) is not replaced by
+    // one that holds only this key: its settings would be lost, or a link's target exposed.
+    if (!loaded && errno != ENOENT) return false;
+    TextLines file = loaded ? std::move(*loaded) : TextLines{};
     const std::wstring pair = key + L"=" + value;
     auto range = FindSection(file, section);
     if (!range) {

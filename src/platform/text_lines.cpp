@@ -41,7 +41,7 @@ bool EndsWithNewline(TextEncoding enc, const std::string& raw) {
 }  // namespace
 
 std::optional<TextLines> LoadTextLines(const std::wstring& path, TextEncoding plain) {
-    auto bytes = ReadWholeFile(path);
+    auto bytes = ReadWholeFile(path, kMaxSettingFileBytes);
     if (!bytes) return std::nullopt;
     TextLines file;
     file.encoding = plain;

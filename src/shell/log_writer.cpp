@@ -8,9 +8,36 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/data_folder.h"
 #include "platform/files.h"
 #include "platform/folder.h"
 #include "platform/text.h"
+
+namespace {
+
+// Control characters are written as "\xNN": a message that carries text from outside (a
+// page address, a file name) can neither forge a line of its own nor reach a terminal that
+// shows the log with escape sequences.
+std::string EscapeControls(std::string text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    size_t controls = 0;
+    for (unsigned char c : text) controls += c < 0x20 || c == 0x7f;
+    if (controls == 0) return text;
+    std::string out;
+    out.reserve(text.size() + controls * 3);
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7f) {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace
 
 LogWriter& LogWriter::Instance() {
     static LogWriter writer;
@@ -29,11 +56,9 @@ bool LogWriter::Start(const std::wstring& path, const LogFormat& format) {
     path_ = path;
     format_ = format;
     // Rotation happens here only, once per run.
-    if (auto size = platform::RegularFileSize(path); size && *size >= format.rotateSize) {
-        const std::wstring backup = path + L"0";
-        platform::DeleteFile(backup);
-        std::rename(platform::PathToNative(path).c_str(), platform::PathToNative(backup).c_str());
-    }
+    std::wstring name;
+    platform::Folder folder = platform::OpenFolderOf(path, &name);
+    if (auto size = folder.RegularFileSize(name); size && *size >= format.rotateSize) folder.Replace(name, name + L"0");
     enabled_ = platform::NamedFlag::CreateOrOpen(EnabledSwitchName(getpid()));
     if (!enabled_) return false;
     {
@@ -86,7 +111,7 @@ void LogWriter::Enqueue(const std::string& tagPart, std::string message) {
     char prefix[64];
     std::snprintf(prefix, sizeof prefix, "%d-%d-%d %02d:%02d:%02d %03d  ", local.tm_year + 1900, local.tm_mon + 1,
                   local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(tv.tv_usec / 1000));
-    std::string text = prefix + tagPart + message;
+    std::string text = prefix + EscapeControls(tagPart + message);
 
     {
         std::lock_guard<std::mutex> guard(lock_);
@@ -98,7 +123,6 @@ void LogWriter::Enqueue(const std::string& tagPart, std::string message) {
 }
 
 void LogWriter::Run() {
-    const std::string file = platform::PathToNative(path_);
     std::vector<std::string> batch;
     for (;;) {
         {
@@ -109,8 +133,10 @@ void LogWriter::Run() {
             if (batch.empty() && stop_) return;
         }
         if (batch.empty()) continue;
-        // Never through a link planted in place of the log: its lines would land in the target.
-        int fd = open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        // Never through a link planted in place of the log or of a folder on its way: its
+        // lines would land in the target. The folder is opened anew for each batch, as the file.
+        std::wstring name;
+        int fd = platform::OpenFolderOf(path_, &name).OpenForAppend(name, platform::NewFileMode());
         if (fd >= 0) {
             std::string text;
             for (const auto& line : batch) text += line + "\r\n";

@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "platform/data_folder.h"
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/text.h"
@@ -33,10 +34,12 @@ bool NuvGlobalConfig::Initialize(const std::wstring& programPath) {
         return false;
     }
     moduleDir_ = dir;
-    localDbPath_ = dir + L"kpatch.db";
-    kbDir_ = dir + L"KB/";
-    patchDataDir_ = dir + L"PatchData/";
-    configIniPath_ = dir + L"Config.INI";
+    platform::SetDataDir(dir);
+    dataDir_ = platform::DataDir();
+    localDbPath_ = dataDir_ + L"kpatch.db";
+    kbDir_ = dataDir_ + L"KB/";
+    patchDataDir_ = dataDir_ + L"PatchData/";
+    configIniPath_ = dataDir_ + L"Config.INI";
 
     std::wstring center;  // working copy with a trailing "/"
     centerDir_.clear();

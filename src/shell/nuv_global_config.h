@@ -8,12 +8,16 @@ class NuvGlobalConfig {
 public:
     static NuvGlobalConfig& Instance();
 
-    // Derives every value from the program's own path.
+    // Derives every value from the program's own path and the installation's data folder.
     bool Initialize();
-    // The same from a given program path; false when the path has no "/".
+    // The same from a given program path; false when the path has no "/". Without a data
+    // folder named by the build, the program's folder becomes the data folder.
     bool Initialize(const std::wstring& programPath);
 
+    // The program's folder: code and resources only.
     const std::wstring& ModuleDir() const { return moduleDir_; }
+    // Where the installation's data lives (settings, the catalogue, KB, PatchData, the log).
+    const std::wstring& DataDir() const { return dataDir_; }
     const std::wstring& LocalDbPath() const { return localDbPath_; }
     const std::wstring& KbDir() const { return kbDir_; }
     const std::wstring& PatchDataDir() const { return patchDataDir_; }
@@ -21,8 +25,8 @@ public:
     const std::wstring& LocalKbDir() const { return localKbDir_; }
     const std::wstring& CenterDatPath() const { return centerDatPath_; }
     const std::wstring& CenterDir() const { return centerDir_; }
-    // The database file of the previous version, beside the program.
-    std::wstring OldDbPath() const { return moduleDir_.empty() ? std::wstring() : moduleDir_ + L"patch.db"; }
+    // The database file of the previous version, in the data folder.
+    std::wstring OldDbPath() const { return dataDir_.empty() ? std::wstring() : dataDir_ + L"patch.db"; }
 
     int PatchSaveFlag() const { return patchSaveFlag_; }
     int PatchEnableFlag() const { return patchEnableFlag_; }
@@ -45,7 +49,7 @@ public:
     static std::wstring DefaultLibraryUrl();
 
 private:
-    std::wstring moduleDir_, localDbPath_, kbDir_, patchDataDir_, configIniPath_;
+    std::wstring moduleDir_, dataDir_, localDbPath_, kbDir_, patchDataDir_, configIniPath_;
     std::wstring localKbDir_, centerDatPath_, centerDir_;
     std::atomic<int> patchSaveFlag_{1};
     std::atomic<int> patchEnableFlag_{0};

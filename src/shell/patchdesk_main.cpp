@@ -13,6 +13,7 @@
 #include "mainwnd/close_signals.h"
 #include "mainwnd/virire_main_dlg.h"
 #include "patchdb/filter_criteria.h"
+#include "platform/data_folder.h"
 #include "platform/files.h"
 #include "shell/startup.h"
 #include "skin/host/bk_post.h"
@@ -36,8 +37,9 @@ void SetCallbacks(INuvPatchUpdateCallback* callback) {
 int main(int argc, char** argv) {
     // Before any thread starts, so that only the window's thread takes the close signals.
     mainwnd::BlockCloseSignals();
+    platform::ShareDataWithGroup();
+    skin::UseQtFoldersOnly();
     QApplication app(argc, argv);
-    skin::UseQtPluginFolderOnly();
     // The window's close ends the program, not the last window closed: message boxes
     // shown before the window would otherwise end it.
     app.setQuitOnLastWindowClosed(false);

@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include "platform/data_folder.h"
 #include "platform/debug.h"
 #include "platform/files.h"
 #include "platform/single_instance.h"
@@ -18,7 +19,7 @@ int RunPatchdesk(const StartupSeams& seams) {
     if (moduleDir.empty()) return 0;
 
     // A log that cannot start only means the program runs without one.
-    LogWriter::Instance().Start(moduleDir + L"Patchdesk.log");
+    LogWriter::Instance().Start(platform::DataDir() + L"Patchdesk.log");
     NUV_LOG("wWinMain", 120, "%s", kBeginLine);
 
     InstallDumpHook();

@@ -1,5 +1,6 @@
 #include "viewer/request_file.h"
 
+#include "platform/data_folder.h"
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/registry.h"
@@ -13,9 +14,11 @@ constexpr wchar_t kEmulationKey[] =
 constexpr uint32_t kEmulationMode = 9999;
 }  // namespace
 
-std::wstring ReadClientRequest(const std::wstring& moduleDir) {
+std::wstring WebpaneDataDir() { return platform::ProgramDataDir(L"webpane/"); }
+
+std::wstring ReadClientRequest(const std::wstring& dataDir) {
     return platform::GetProfileString(L"URLInfo", L"ClientRequest", L"about:blank", kRequestBufferChars,
-                                      moduleDir + L"Webpane.ini");
+                                      dataDir + L"Webpane.ini");
 }
 
 void WriteBrowserEmulation() {

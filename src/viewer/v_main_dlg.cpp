@@ -32,7 +32,7 @@ bool VMainDlg::OnInitDialog() {
     // The window has no title bar; the taskbar shows the product's name.
     if (auto name = skin::BkString::Instance().Get(kProductNameString))
         View()->setWindowTitle(QString::fromStdWString(*name));
-    page_.Init(View(), kBrowserId, ReadClientRequest(platform::ModuleDir()), L"about:blank");
+    page_.Init(View(), kBrowserId, ReadClientRequest(WebpaneDataDir()), L"about:blank");
     page_.Show();
     return true;
 }

@@ -1,7 +1,9 @@
-// Webpane: shows the page named in Webpane.ini beside the program in its skinned window
-// until the user closes it. The exit code is 0 in every case.
+// Webpane: shows the page named in Webpane.ini (in its data folder: beside the program, or
+// "webpane/" of an installation's data folder) in its skinned window until the user closes
+// it. The exit code is 0 in every case.
 #include <QApplication>
 
+#include "platform/data_folder.h"
 #include "platform/debug.h"
 #include "platform/files.h"
 #include "platform/ini.h"
@@ -13,6 +15,7 @@
 #include "skin/resource/skin_reload.h"
 #include "skin/style/bk_font_pool.h"
 #include "viewer/html_bridge_scheme.h"
+#include "viewer/request_file.h"
 #include "viewer/v_main_dlg.h"
 
 namespace {
@@ -33,8 +36,9 @@ int main(int argc, char** argv) {
     // The bridge's scheme must be known before the application exists.
     viewer::RegisterBridgeScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    skin::UseQtFoldersOnly();
+    platform::ShareDataWithGroup();
     QApplication app(argc, argv);
-    skin::UseQtPluginFolderOnly();
     const std::wstring moduleDir = platform::ModuleDir();
 
     InstallDumpMonitorHook();
@@ -42,7 +46,7 @@ int main(int argc, char** argv) {
     skin::ReloadSkin();
     skin::LoadStringTable();
     // Without the "log" folder nothing is logged.
-    LogWriter::Instance().Start(moduleDir + L"log/Webpane.log", LogFormat::Webpane());
+    LogWriter::Instance().Start(viewer::WebpaneDataDir() + L"log/Webpane.log", LogFormat::Webpane());
     {
         viewer::VMainDlg dialog;
         dialog.RunModal();

@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
     // A picture needs no screen.
     if (!options->png.empty() && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    skin::UseQtPluginFolderOnly();
+    skin::UseQtFoldersOnly();
 
     if (!options->resources.empty()) {
         skin::BkResourceLoader::Instance().SetFirstFolder(

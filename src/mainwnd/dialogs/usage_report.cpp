@@ -6,6 +6,7 @@
 
 #include "mainwnd/dialogs/usage_interface.h"
 #include "mainwnd/dialogs/usage_library.h"
+#include "platform/data_folder.h"
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "shell/nuv_global_config.h"
@@ -15,7 +16,7 @@ constexpr wchar_t kSection[] = L"XOLT";
 
 std::wstring ConfigIni() {
     const std::wstring& configured = NuvGlobalConfig::Instance().ConfigIniPath();
-    return configured.empty() ? platform::ModuleDir() + L"Config.INI" : configured;
+    return configured.empty() ? platform::DataDir() + L"Config.INI" : configured;
 }
 }  // namespace
 

@@ -1,12 +1,15 @@
 #include "skin/resource/plugin_paths.h"
 
 #include <QCoreApplication>
-#include <QLibraryInfo>
+#include <QString>
+
+#include <cstdlib>
 
 namespace skin {
 
-void UseQtPluginFolderOnly() {
-    QCoreApplication::setLibraryPaths({QLibraryInfo::path(QLibraryInfo::PluginsPath)});
+void UseQtFoldersOnly() {
+    QCoreApplication::setLibraryPaths({QStringLiteral(PATCHDESK_QT_PLUGINS)});
+    setenv("QTWEBENGINEPROCESS_PATH", PATCHDESK_QT_LIBEXECS "/QtWebEngineProcess", 0);
 }
 
 }  // namespace skin

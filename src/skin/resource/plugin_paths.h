@@ -1,13 +1,14 @@
 #pragma once
-// Where the programs let Qt look for plugins.
+// Where the programs let Qt look for code of its own.
 
 namespace skin {
 
-// Qt also searches the program's own folder for plugins. An installed program's folder is
-// where its service account keeps its data, so a plugin planted there would run in the
-// session of whoever starts the program: after the application object exists, only Qt's
-// own plugin folder is searched. (The platform plugin, loaded while the application object
-// is made, is kept safe by the package's root-owned plugin folders beside the program.)
-void UseQtPluginFolderOnly();
+// Qt also looks beside the program for plugins, and the web engine for its helper process.
+// The programs may run as root, so nothing of Qt's is taken from anywhere but the folders of
+// the Qt they were built with: the plugin search path is that Qt's plugin folder only, and
+// the web engine's helper is that Qt's (unless whoever starts the program names one). Called
+// before the application object exists, so that the platform plugin, loaded while it is made,
+// comes from there too.
+void UseQtFoldersOnly();
 
 }  // namespace skin
