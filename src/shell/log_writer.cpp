@@ -34,8 +34,9 @@ bool LogWriter::Start(const std::wstring& path, const LogFormat& format) {
         platform::DeleteFile(backup);
         std::rename(platform::PathToNative(path).c_str(), platform::PathToNative(backup).c_str());
     }
+    // Without the switch (no private runtime folder, said on the debug output) the log
+    // still runs; it just cannot be switched off from outside.
     enabled_ = platform::NamedFlag::CreateOrOpen(EnabledSwitchName(getpid()));
-    if (!enabled_) return false;
     {
         std::lock_guard<std::mutex> guard(lock_);
         stop_ = false;
