@@ -7,24 +7,66 @@
 
 #include <cerrno>
 
+#include "platform/debug.h"
+#include "platform/runtime_dir.h"
+#include "platform/text.h"
+
 namespace platform {
 namespace {
 
-static_assert(std::atomic<int>::is_always_lock_free, "the switch is shared between processes");
+using State = std::atomic<int>;
+static_assert(State::is_always_lock_free, "the switch is shared between processes");
 
-std::string ShmName(const std::string& name) { return "/" + name; }
-
-std::atomic<int>* Map(int fd) {
-    void* p = mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    return p == MAP_FAILED ? nullptr : static_cast<std::atomic<int>*>(p);
+void LogUnavailable(const std::string& name, const std::string& why) {
+    OutputDebugLine(Utf8ToWide("Named switch " + name + " unavailable: " + why));
 }
 
+std::optional<std::string> FlagPath(const std::string& name, std::string& why) {
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+        why = "not a plain name";
+        return std::nullopt;
+    }
+    auto dir = UserRuntimeDir(why);
+    if (!dir) return std::nullopt;
+    return *dir + "/" + name;
+}
+
+// Mapping an object that is shorter than the switch would end in SIGBUS at the first
+// access, so only a file of exactly the switch's size, made by this user for this
+// purpose (mode 0600), is mapped.
+State* MapChecked(int fd, const std::string& path, std::string& why) {
+    struct stat st;
+    if (fstat(fd, &st) != 0 || (st.st_mode & 07777) != 0600 || st.st_size != static_cast<off_t>(sizeof(State))) {
+        why = path + " is not a switch (mode or size)";
+        return nullptr;
+    }
+    void* p = mmap(nullptr, sizeof(State), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (p == MAP_FAILED) {
+        why = path + ": cannot be mapped";
+        return nullptr;
+    }
+    return static_cast<State*>(p);
+}
+
+// A missing switch is an ordinary answer; anything wrong with an existing one is logged.
 bool Store(const std::string& name, int value) {
-    int fd = shm_open(ShmName(name).c_str(), O_RDWR, 0);
-    if (fd < 0) return false;
-    std::atomic<int>* state = Map(fd);
+    std::string why;
+    auto path = FlagPath(name, why);
+    if (!path) {
+        LogUnavailable(name, why);
+        return false;
+    }
+    int fd = OpenOwnFile(*path, O_RDWR, why);
+    if (fd < 0) {
+        if (errno != ENOENT) LogUnavailable(name, why);
+        return false;
+    }
+    State* state = MapChecked(fd, *path, why);
     close(fd);
-    if (!state) return false;
+    if (!state) {
+        LogUnavailable(name, why);
+        return false;
+    }
     state->store(value);
     munmap(state, sizeof *state);
     return true;
@@ -33,32 +75,43 @@ bool Store(const std::string& name, int value) {
 }  // namespace
 
 std::optional<NamedFlag> NamedFlag::CreateOrOpen(const std::string& name) {
-    const std::string shm = ShmName(name);
+    std::string why;
+    auto path = FlagPath(name, why);
+    if (!path) {
+        LogUnavailable(name, why);
+        return std::nullopt;
+    }
     bool created = true;
-    int fd = shm_open(shm.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
+    int fd = OpenOwnFile(*path, O_RDWR | O_CREAT | O_EXCL, why);
     if (fd < 0 && errno == EEXIST) {
         created = false;
-        fd = shm_open(shm.c_str(), O_RDWR, 0);
+        fd = OpenOwnFile(*path, O_RDWR, why);
     }
-    if (fd < 0) return std::nullopt;
-    if (created) {
-        // Every account may switch it, whatever the umask says.
-        fchmod(fd, 0666);
-        if (ftruncate(fd, sizeof(std::atomic<int>)) != 0) {
-            close(fd);
-            shm_unlink(shm.c_str());
-            return std::nullopt;
-        }
+    if (fd < 0) {
+        LogUnavailable(name, why);
+        return std::nullopt;
     }
-    std::atomic<int>* state = Map(fd);
+    // Only a file made just now is sized: one found there is taken as it is or not at all.
+    if (created && (fchmod(fd, 0600) != 0 || ftruncate(fd, sizeof(State)) != 0)) {
+        why = *path + ": cannot be sized";
+        close(fd);
+        unlink(path->c_str());
+        LogUnavailable(name, why);
+        return std::nullopt;
+    }
+    State* state = MapChecked(fd, *path, why);
     close(fd);
-    if (!state) return std::nullopt;
+    if (!state) {
+        if (created) unlink(path->c_str());
+        LogUnavailable(name, why);
+        return std::nullopt;
+    }
     if (created) state->store(1);
-    return NamedFlag(name, state, created);
+    return NamedFlag(std::move(*path), state, created);
 }
 
 NamedFlag::NamedFlag(NamedFlag&& other) noexcept
-    : name_(std::move(other.name_)), state_(other.state_), owner_(other.owner_) {
+    : path_(std::move(other.path_)), state_(other.state_), owner_(other.owner_) {
     other.state_ = nullptr;
     other.owner_ = false;
 }
@@ -66,7 +119,7 @@ NamedFlag::NamedFlag(NamedFlag&& other) noexcept
 NamedFlag& NamedFlag::operator=(NamedFlag&& other) noexcept {
     if (this != &other) {
         Release();
-        name_ = std::move(other.name_);
+        path_ = std::move(other.path_);
         state_ = other.state_;
         owner_ = other.owner_;
         other.state_ = nullptr;
@@ -77,7 +130,7 @@ NamedFlag& NamedFlag::operator=(NamedFlag&& other) noexcept {
 
 void NamedFlag::Release() {
     if (state_) munmap(state_, sizeof *state_);
-    if (owner_) shm_unlink(ShmName(name_).c_str());
+    if (owner_) unlink(path_.c_str());
     state_ = nullptr;
     owner_ = false;
 }

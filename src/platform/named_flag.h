@@ -1,7 +1,7 @@
 #pragma once
-// A machine-wide on/off switch reachable by name from any process and any account
-// (a POSIX shared-memory object), standing in for a named manual-reset event whose
-// state other processes may set and reset.
+// An on/off switch reachable by name from any process of the same user, standing in for a
+// named manual-reset event whose state other processes may set and reset. It is a small
+// file in the user's runtime folder (see runtime_dir.h), mapped into each process.
 #include <atomic>
 #include <optional>
 #include <string>
@@ -10,8 +10,9 @@ namespace platform {
 
 class NamedFlag {
 public:
-    // Creates the switch in the set state, or opens it when it exists already.
-    // The name is a plain name without "/". nullopt when shared memory is unavailable.
+    // Creates the switch in the set state, or opens it when it exists already. The name is
+    // a plain file name. nullopt, with one line on the debug output, when there is no
+    // trustworthy runtime folder or the name there holds anything but a switch of ours.
     static std::optional<NamedFlag> CreateOrOpen(const std::string& name);
     ~NamedFlag();
     NamedFlag(NamedFlag&& other) noexcept;
@@ -24,14 +25,15 @@ public:
 
 private:
     void Release();
-    NamedFlag(std::string name, std::atomic<int>* state, bool owner)
-        : name_(std::move(name)), state_(state), owner_(owner) {}
-    std::string name_;
+    NamedFlag(std::string path, std::atomic<int>* state, bool owner)
+        : path_(std::move(path)), state_(state), owner_(owner) {}
+    std::string path_;
     std::atomic<int>* state_ = nullptr;
     bool owner_ = false;  // the creator removes the name when it goes away
 };
 
-// Set or reset an existing switch from any process; false when no switch has that name.
+// Set or reset an existing switch from another process of the same user; false when no
+// switch has that name.
 bool SetNamedFlag(const std::string& name);
 bool ResetNamedFlag(const std::string& name);
 

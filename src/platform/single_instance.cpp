@@ -7,19 +7,24 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <cerrno>
 #include <cstring>
+#include <optional>
+
+#include "platform/debug.h"
+#include "platform/runtime_dir.h"
+#include "platform/text.h"
 
 namespace platform {
 namespace {
 
 constexpr char kRequest[] = "activate\n";
 
-std::string RuntimePath(const std::string& name, const char* suffix) {
-    const char* dir = std::getenv("XDG_RUNTIME_DIR");
-    if (dir && *dir) return std::string(dir) + "/" + name + suffix;
-    // /tmp is shared by every account: keep one name per user there.
-    return "/tmp/" + name + "-" + std::to_string(getuid()) + suffix;
+// The lock and the socket, side by side in the user's runtime folder.
+std::optional<std::string> RuntimePath(const std::string& name, std::string& why) {
+    auto dir = UserRuntimeDir(why);
+    if (!dir) return std::nullopt;
+    return *dir + "/" + name;
 }
 
 bool FillAddress(const std::string& path, sockaddr_un& addr) {
@@ -33,16 +38,28 @@ bool FillAddress(const std::string& path, sockaddr_un& addr) {
 }  // namespace
 
 std::unique_ptr<SingleInstance> SingleInstance::Acquire(const std::string& name, std::function<void()> onActivate) {
-    int fd = open(RuntimePath(name, ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return nullptr;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    std::string why;
+    auto base = RuntimePath(name, why);
+    int fd = base ? OpenOwnFile(*base + ".lock", O_RDWR | O_CREAT, why) : -1;
+    if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) {
+            close(fd);
+            return nullptr;
+        }
+        why = *base + ".lock: " + std::strerror(errno);
         close(fd);
-        return nullptr;
+        fd = -1;
+    }
+    if (fd < 0) {
+        // Only a lock of our own held by another run of ours means "already running";
+        // anything else found in its place must not keep the program from starting.
+        OutputDebugLine(Utf8ToWide("Single-instance lock unavailable, running without it: " + why));
+        return std::unique_ptr<SingleInstance>(new SingleInstance);
     }
     std::unique_ptr<SingleInstance> self(new SingleInstance);
     self->lockFd_ = fd;
     self->onActivate_ = std::move(onActivate);
-    self->socketPath_ = RuntimePath(name, ".sock");
+    self->socketPath_ = *base + ".sock";
     // Holding the lock makes any socket of that name a leftover of an earlier run.
     unlink(self->socketPath_.c_str());
     sockaddr_un addr;
@@ -67,6 +84,13 @@ void SingleInstance::Listen() {
         if (!(fds[0].revents & POLLIN)) continue;
         int c = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (c < 0) continue;
+        // Only this user's own programs may bring the window forward.
+        ucred peer{};
+        socklen_t size = sizeof peer;
+        if (getsockopt(c, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != geteuid()) {
+            close(c);
+            continue;
+        }
         // A peer that connects and sends nothing must not hold the listener up.
         timeval tv{1, 0};
         setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
@@ -81,8 +105,10 @@ void SingleInstance::Listen() {
 }
 
 bool SingleInstance::RequestActivation(const std::string& name) {
+    std::string why;
+    auto base = RuntimePath(name, why);
     sockaddr_un addr;
-    if (!FillAddress(RuntimePath(name, ".sock"), addr)) return false;
+    if (!base || !FillAddress(*base + ".sock", addr)) return false;
     int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (s < 0) return false;
     timeval tv{2, 0};

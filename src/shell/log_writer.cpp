@@ -59,8 +59,9 @@ bool LogWriter::Start(const std::wstring& path, const LogFormat& format) {
     std::wstring name;
     platform::Folder folder = platform::OpenFolderOf(path, &name);
     if (auto size = folder.RegularFileSize(name); size && *size >= format.rotateSize) folder.Replace(name, name + L"0");
+    // Without the switch (no private runtime folder, said on the debug output) the log
+    // still runs; it just cannot be switched off from outside.
     enabled_ = platform::NamedFlag::CreateOrOpen(EnabledSwitchName(getpid()));
-    if (!enabled_) return false;
     {
         std::lock_guard<std::mutex> guard(lock_);
         stop_ = false;

@@ -1,8 +1,9 @@
 #pragma once
 // The process-wide log. Callers format one line and hand it over; a background thread
 // appends the queued lines to the log file in batches, opening and closing the file per
-// batch so it can be read or copied while the program runs. Any process may switch this
-// process's log off and on through the named switch "BFD88F2D-0990-4de4-AD0F-764F5894389A-<pid>".
+// batch so it can be read or copied while the program runs. Another process of the same
+// user may switch this process's log off and on through the named switch
+// "BFD88F2D-0990-4de4-AD0F-764F5894389A-<pid>" (platform/named_flag.h).
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -48,8 +49,8 @@ public:
     static constexpr uint64_t kRotateSize = 1048576;
 
 private:
-    // Lines are taken only while the writer runs and the log switch is on.
-    bool Active() const { return running_ && enabled_ && enabled_->IsSet(); }
+    // Lines are taken only while the writer runs and the log switch, if it could be made, is on.
+    bool Active() const { return running_ && (!enabled_ || enabled_->IsSet()); }
     void Run();
     void Enqueue(const std::string& tagPart, std::string message);
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,6 +93,24 @@ TEST(LogWriter, AnotherProcessSilencesAndResumesIt) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(Message(lines[0]), "one");
     EXPECT_EQ(Message(lines[1]), "two");
+}
+
+TEST(LogWriter, LogsWithoutItsSwitchWhenThereIsNoPrivateFolder) {
+    TempDir tmp;
+    // Something else already has the name of the private folder in the temporary folder.
+    WriteFile(tmp / ("patchdesk-" + std::to_string(geteuid())), "");
+    ASSERT_EQ(testsupport::RunInChild([&] {
+        unsetenv("XDG_RUNTIME_DIR");
+        setenv("TMPDIR", tmp.path().c_str(), 1);
+        LogWriter log;
+        if (!log.Start(tmp.wpath() + L"Patchdesk.log")) return 1;
+        log.Write("T::T", 1, "still logged");
+        log.Stop();
+        return 0;
+    }), 0);
+    auto lines = Lines(ReadFile(tmp / "Patchdesk.log"));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(Message(lines[0]), "still logged");
 }
 
 TEST(LogWriter, ManyThreadsLoseNothingAndKeepTheirOrder) {
