@@ -149,7 +149,8 @@ std::optional<std::string> ReadWholeFile(const std::wstring& path, uint64_t maxB
         // A link, a pipe or a device in place of the file is refused, not waited on or followed.
         if (errno != ENOENT)
             ReportRefusal(path, errno == ELOOP     ? "it is a link"
-                                : errno == EINVAL ? "it is not a regular file"
+                                : errno == EINVAL  ? "it is not a regular file"
+                                : errno == ENOTDIR ? "a folder on its way is a link or no folder"
                                                   : std::strerror(errno));
         return std::nullopt;
     }

@@ -1,6 +1,7 @@
 // patchdesk-cli end to end: a copy of the program in an installation folder, a library
 // published by patchlib on a local server, sync then list with filters and formats.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QJsonArray>
@@ -222,3 +223,56 @@ TEST_F(Cli, OnlyRealCalendarDatesAreAccepted) {
     for (const char* good : {"2024-02-29", "2000-02-29", "2023-12-31", "2017-3-14"})
         EXPECT_EQ(Run({"list", "--scope", "all", "--from", good}, out), 0) << good << out;
 }
+
+namespace {
+
+// Files another account may plant in the installation's data folder, tried against a run
+// of the program (as root in CI): their targets are neither read nor written, the program
+// says why, and nothing blocks it.
+TEST_F(Cli, PlantedFilesAreNeverReadOrWrittenThrough) {
+    std::string out;
+    ASSERT_EQ(Run({"sync", "--quiet"}, out), 0) << out;
+    const std::string secret = "[Leaks]\r\nURL=http://root-only.example/\r\n";
+    WriteFile(tmp / "secret.ini", secret);
+    chmod((tmp / "secret.ini").c_str(), 0600);
+    std::filesystem::create_directories(tmp / "elsewhere");
+    WriteFile(tmp / "elsewhere/target.log", "untouched");
+
+    struct Case {
+        const char* name;
+        const char* planted;  // "secret", "fifo", "zero", "log"
+    } cases[] = {
+        {"Config.INI", "secret"}, {"Config.INI", "fifo"}, {"Config.INI", "zero"},
+        {"setting.ini", "secret"}, {"setting.ini", "fifo"}, {"Patchdesk.log", "log"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " as " + c.planted);
+        const std::string at = tmp / ("app/" + std::string(c.name));
+        const std::string kept = tmp / "kept";
+        std::filesystem::remove(kept);
+        if (std::filesystem::exists(at)) std::filesystem::rename(at, kept);
+        const std::string what = c.planted;
+        if (what == "secret") std::filesystem::create_symlink(tmp / "secret.ini", at);
+        if (what == "zero") std::filesystem::create_symlink("/dev/zero", at);
+        if (what == "log") std::filesystem::create_symlink(tmp / "elsewhere/target.log", at);
+        if (what == "fifo") {
+            ASSERT_EQ(mkfifo(at.c_str(), 0666), 0);
+        }
+
+        testsupport::Child run({tmp / "app/patchdesk-cli", "list", "--scope", "all", "--format", "tsv"}, tmp / "out.txt",
+                               {"PATCHDESK_REGISTRY=" + (tmp / "none.reg")});
+        EXPECT_EQ(run.Wait(std::chrono::seconds(20)), 0) << ReadFile(tmp / "out.txt");
+        out = ReadFile(tmp / "out.txt");
+        if (what != "log") {
+            EXPECT_NE(out.find("refused to read " + at), std::string::npos) << out;
+        }
+        EXPECT_EQ(out.find("root-only.example"), std::string::npos) << out;
+        EXPECT_EQ(ReadFile(tmp / "secret.ini"), secret);
+        EXPECT_EQ(ReadFile(tmp / "elsewhere/target.log"), "untouched");
+
+        std::filesystem::remove(at);
+        if (std::filesystem::exists(kept)) std::filesystem::rename(kept, at);
+    }
+}
+
+}  // namespace
