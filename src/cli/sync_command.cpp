@@ -35,8 +35,8 @@ const char kHelp[] =
     "  --help    Show this text.\n"
     "\n"
     "Exit status: 0 the catalogue is up to date, 1 a step failed (the patch database, the\n"
-    "network, the library files or the merge into the database; one line on stderr names\n"
-    "it), 2 wrong usage.\n";
+    "management center's database, the network, the library files or the merge into the\n"
+    "database; one line on stderr names it), 2 wrong usage.\n";
 
 // Shows each status as the window's status line would: counted statuses as a progress
 // bar on a terminal, and as occasional plain lines otherwise.
@@ -132,6 +132,8 @@ int RunSyncCommand(int argc, char** argv) {
         case SyncFailure::None: break;
         case SyncFailure::Database:
             return report.Fail("无法访问数据库: cannot read or write the patch database " + db + " (see Patchdesk.log)");
+        case SyncFailure::CenterDatabase:
+            return report.Fail("获取智能库失败: the management center's database could not be read (see Patchdesk.log)");
         case SyncFailure::Network:
             return report.Fail("网络不可用: the update server does not answer at " +
                         platform::WideToUtf8(NuvGlobalConfig::Instance().GetLibraryUrl()));

@@ -92,6 +92,7 @@ int NuvPatchLibraryLogic::GetDownUrlsFromSCDB(std::vector<std::wstring>& urls) {
     const std::string password = GetMysqlPassword(settings.defaultPassword);
     MysqlConnection connection(settings.host, center::kDbName, center::kDbUser, password, settings.port);
     connection.SetCaFile(settings.caFile);
+    connection.SetServerPublicKey(settings.serverPublicKey);
     if (!connection.Open()) {
         // Only a refused login is "access denied"; a server that is down or unreachable
         // says so with the client's own words.

@@ -19,5 +19,7 @@ CenterDbSettings ReadCenterDbSettings(const std::wstring& configIniPath) {
     auto password = platform::UnprotectUserData(platform::WideToUtf8(stored));
     s.defaultPassword = !stored.empty() && password ? *password : PATCHDESK_CENTER_DB_PASSWORD;
     s.caFile = platform::WideToUtf8(platform::GetProfileString(L"Center", L"MysqlCAFile", L"", 4096, configIniPath));
+    s.serverPublicKey =
+        platform::WideToUtf8(platform::GetProfileString(L"Center", L"MysqlServerPublicKey", L"", 4096, configIniPath));
     return s;
 }

@@ -4,7 +4,9 @@
 // "MysqlPort", "MysqlPassword"); the defaults are the center's shipped values. The
 // password may be stored in the protected form of the user data protection.
 // "MysqlCAFile" names the certificate authorities (PEM) of the server's TLS certificate:
-// set, the connection requires TLS and checks the certificate.
+// set, the connection requires TLS and checks the certificate. "MysqlServerPublicKey"
+// names the server's RSA public key (PEM). A server that asks for the password by a
+// SHA-2 method (MySQL 8) gets it only with one of the two.
 #include <string>
 
 struct CenterDbSettings {
@@ -12,6 +14,7 @@ struct CenterDbSettings {
     unsigned port = 0;
     std::string defaultPassword;
     std::string caFile;
+    std::string serverPublicKey;
 };
 
 CenterDbSettings ReadCenterDbSettings(const std::wstring& configIniPath);

@@ -5,9 +5,6 @@
 namespace {
 // The client would otherwise wait for the operating system's TCP time-out on a silent host.
 constexpr unsigned kConnectTimeoutSeconds = 10;
-// The methods that never hand the password over as it is. "mysql_clear_password" and
-// "dialog" would send it in clear to whatever answers on the port.
-constexpr char kAllowedAuth[] = "mysql_native_password,client_ed25519,caching_sha2_password,sha256_password";
 }  // namespace
 
 void MysqlRecordset::Reset(MYSQL* handle) {
@@ -90,18 +87,14 @@ bool MysqlConnection::Open() {
     unsigned protocol = MYSQL_PROTOCOL_TCP;
     mysql_options(handle_, MYSQL_OPT_PROTOCOL, &protocol);
     mysql_options(handle_, MYSQL_OPT_CONNECT_TIMEOUT, &kConnectTimeoutSeconds);
-    mysql_optionsv(handle_, MARIADB_OPT_RESTRICTED_AUTH, kAllowedAuth);
-    // TLS whenever the server offers it; with authorities configured, the server must
-    // offer it and prove its name with a certificate they signed.
-    my_bool tls = 1;
-    mysql_optionsv(handle_, MYSQL_OPT_SSL_ENFORCE, &tls);
-    if (!caFile_.empty()) {
-        mysql_optionsv(handle_, MYSQL_OPT_SSL_CA, caFile_.c_str());
-        mysql_optionsv(handle_, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &tls);
+    if (!library::ApplyCenterDbTrust(handle_, trust_, error_)) {
+        lastError_ = error_;
+        Close();
+        return false;
     }
     if (!mysql_real_connect(handle_, host_.c_str(), user_.c_str(), password_.c_str(), database_.c_str(), port_,
                             nullptr, 0)) {
-        error_ = mysql_error(handle_);
+        error_ = library::DescribeConnectError(handle_, trust_);
         Close();
     } else {
         mysql_select_db(handle_, database_.c_str());

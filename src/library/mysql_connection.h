@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-typedef struct st_mysql MYSQL;
+#include "library/mysql_connection_auth.h"
 
 class MysqlRecordset {
 public:
@@ -38,10 +38,11 @@ public:
     MysqlConnection(const MysqlConnection&) = delete;
     MysqlConnection& operator=(const MysqlConnection&) = delete;
 
-    // Certificate authorities (a PEM file) that the server's certificate must chain to;
-    // with one set, the connection requires TLS. Without, TLS is used when the server
-    // offers it.
-    void SetCaFile(std::string caFile) { caFile_ = std::move(caFile); }
+    // What protects the password: certificate authorities (a PEM file) that the server's
+    // TLS certificate must chain to, and the server's RSA public key (a PEM file). See
+    // mysql_connection_auth.h.
+    void SetCaFile(std::string caFile) { trust_.caFile = std::move(caFile); }
+    void SetServerPublicKey(std::string keyFile) { trust_.publicKeyFile = std::move(keyFile); }
 
     bool Open();
     bool IsConnected();
@@ -51,7 +52,8 @@ public:
 private:
     void Close();
     MYSQL* handle_ = nullptr;
-    std::string error_, host_, database_, user_, password_, caFile_;
+    std::string error_, host_, database_, user_, password_;
+    library::CenterDbTrust trust_;
     unsigned port_ = 3306;
     std::string lastError_;
 };

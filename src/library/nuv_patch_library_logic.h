@@ -59,11 +59,12 @@ enum SynchronStatus : int {
 // The step at which a synchronization run fell short of a current catalogue. The window
 // goes on either way; the command line turns it into its exit status.
 enum class SyncFailure {
-    None,          // the catalogue is current (brought up to date, or it already was)
-    Database,      // the local database cannot be created, read or written
-    Network,       // the update server did not answer the probe
-    LibraryFiles,  // an index or data file could not be fetched, unpacked or read
-    Merge,         // the catalogue could not be written into the database
+    None,            // the catalogue is current (brought up to date, or it already was)
+    Database,        // the local database cannot be created, read or written
+    CenterDatabase,  // the management center's database could not be read
+    Network,         // the update server did not answer the probe
+    LibraryFiles,    // an index or data file could not be fetched, unpacked or read
+    Merge,           // the catalogue could not be written into the database
 };
 
 // Bounds of the library's own transfers: small files, from a server that may drip or send

@@ -27,6 +27,7 @@ int NuvPatchLibraryLogic::SynchronSmartPatch() {
     int result = GetDownUrlsFromSCDB(urls);
     FilterStoredUrls(urls);
     if (result != 0) {
+        NoteFailure(SyncFailure::CenterDatabase);
         Raise(kSynSmartFailed);
         return result;
     }

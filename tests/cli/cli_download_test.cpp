@@ -94,7 +94,8 @@ protected:
         std::string error;
         ASSERT_TRUE(patchlib::Publish({{"system.dat", catalogue, 0x11}}, {}, tmp.wpath() + L"server", error)) << error;
         std::string out;
-        ASSERT_EQ(Run({"sync"}, out), 0) << out;
+        // The center's database is not there: the catalogue is read without it.
+        ASSERT_EQ(Run({"sync"}, out, false), 0) << out;
     }
 
     std::vector<std::string> Env(bool center = true) const {
@@ -291,7 +292,7 @@ TEST_F(CliDownload, JsonResultsForMonitoring) {
         return reasons;
     };
 
-    QJsonObject result = Json({"sync"}, 0);
+    QJsonObject result = Json({"sync"}, 0, false);
     EXPECT_TRUE(result["error"].isNull());
     EXPECT_EQ(result["patches"].toInt(), 10);
     EXPECT_EQ(result["not_downloaded"].toInt(), 10);
@@ -334,8 +335,13 @@ TEST_F(CliDownload, JsonResultsForMonitoring) {
         EXPECT_TRUE(Has(result["error"].toString().toStdString(), "not waiting (--no-wait)"));
     }
 
-    WriteFile(tmp / "app/Config.INI", "[Leaks]\r\nURL=http://127.0.0.1:" + std::to_string(testservers::FreePort()) + "/lib/\r\n");
+    // The center's database does not answer: that step failed.
     result = Json({"sync"}, 1);
+    EXPECT_TRUE(Has(result["error"].toString().toStdString(), "获取智能库失败")) << result["error"].toString().toStdString();
+    EXPECT_TRUE(Has(ReadFile(tmp / "app/Patchdesk.log"), "synchronize smart patch error."));
+
+    WriteFile(tmp / "app/Config.INI", "[Leaks]\r\nURL=http://127.0.0.1:" + std::to_string(testservers::FreePort()) + "/lib/\r\n");
+    result = Json({"sync"}, 1, false);
     EXPECT_TRUE(Has(result["error"].toString().toStdString(), "网络不可用")) << result["error"].toString().toStdString();
 }
 

@@ -1,15 +1,9 @@
-// How the center's database is reached: never with the password in clear, with TLS when
-// the server offers it, and with its certificate checked when authorities are configured.
-#include <arpa/inet.h>
+// How the center's database is reached: the password only over TLS whose certificate
+// was checked or encrypted with the key the administrator configured, TLS when the server
+// offers it, and the certificate checked when authorities are configured.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <thread>
-
+#include "fake_mysql_server.h"
 #include "library/mysql_connection.h"
 #include "support/mariadb_server.h"
 #include "support/servers/programs.h"
@@ -19,112 +13,96 @@
 namespace {
 
 constexpr char kPassword[] = "Pl4in-Secret";
-
-std::string Packet(uint8_t sequence, const std::string& payload) {
-    std::string p(4, '\0');
-    p[0] = static_cast<char>(payload.size() & 0xff);
-    p[1] = static_cast<char>((payload.size() >> 8) & 0xff);
-    p[2] = static_cast<char>((payload.size() >> 16) & 0xff);
-    p[3] = static_cast<char>(sequence);
-    return p + payload;
-}
-
-// A server greeting (protocol 10) that asks for `plugin`: what a hostile listener on the
-// port would send. No TLS offered.
-std::string Greeting(const std::string& plugin) {
-    std::string g = "\x0a" "5.5.5-10.11.0-fake";
-    g += '\0';
-    g += std::string("\x01\x00\x00\x00", 4);    // connection id
-    g += "abcdefgh";                            // scramble, first part
-    g += '\0';
-    const uint32_t caps = 0x0001 | 0x0008 | 0x0200 | 0x8000 | 0x00080000 | 0x00200000;  // no CLIENT_SSL
-    g += static_cast<char>(caps & 0xff);
-    g += static_cast<char>((caps >> 8) & 0xff);
-    g += '\x21';                                // character set
-    g += std::string("\x02\x00", 2);            // status
-    g += static_cast<char>((caps >> 16) & 0xff);
-    g += static_cast<char>((caps >> 24) & 0xff);
-    g += '\x15';                                // scramble length
-    g += std::string(10, '\0');
-    g += "ijklmnopqrst";                        // scramble, second part
-    g += '\0';
-    return g + plugin + '\0';
-}
-
-// Accepts one client, greets it with `plugin`, optionally asks it to switch to the clear
-// text method after its first answer, and keeps every byte the client sends.
-class FakeMysqlServer {
-public:
-    FakeMysqlServer(std::string plugin, bool switchToClearText) : plugin_(std::move(plugin)), switch_(switchToClearText) {
-        listen_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        socklen_t len = sizeof addr;
-        getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
-        ::listen(listen_, 1);
-        thread_ = std::thread([this] { Serve(); });
-    }
-    ~FakeMysqlServer() {
-        thread_.join();
-        close(listen_);
-    }
-    unsigned port() const { return port_; }
-    std::string Received() {
-        thread_.join();
-        thread_ = std::thread([] {});
-        return received_;
-    }
-
-private:
-    // Reads what arrives within the time; false when the client closed.
-    bool ReadFor(int fd, int milliseconds) {
-        pollfd p{fd, POLLIN, 0};
-        char buf[4096];
-        while (poll(&p, 1, milliseconds) > 0) {
-            ssize_t n = read(fd, buf, sizeof buf);
-            if (n <= 0) return false;
-            received_.append(buf, static_cast<size_t>(n));
-            milliseconds = 200;
-        }
-        return true;
-    }
-    void Serve() {
-        pollfd p{listen_, POLLIN, 0};
-        if (poll(&p, 1, 10000) <= 0) return;
-        int fd = accept(listen_, nullptr, nullptr);
-        if (fd < 0) return;
-        const std::string greeting = Packet(0, Greeting(plugin_));
-        if (write(fd, greeting.data(), greeting.size()) > 0 && ReadFor(fd, 3000) && switch_) {
-            const std::string request = Packet(2, std::string("\xfe") + "mysql_clear_password" + '\0');
-            if (write(fd, request.data(), request.size()) > 0) ReadFor(fd, 3000);
-        }
-        close(fd);
-    }
-
-    std::string plugin_;
-    bool switch_;
-    int listen_ = -1;
-    unsigned port_ = 0;
-    std::string received_;
-    std::thread thread_;
-};
+constexpr char kNamesBothSettings[] = "MysqlCAFile) or encrypted with the server's public key (Config.INI [Center] MysqlServerPublicKey)";
 
 }  // namespace
 
-TEST(CenterDbTransport, ThePasswordIsNeverSentInClear) {
+// A server that asks for the password by any method that hands it over, or for it in clear,
+// gets it only when it proved to be the real one: by a certificate the configured
+// authorities signed, or by holding the private half of the configured key. The real
+// server's own key is never taken from the server.
+TEST(CenterDbTransport, ThePasswordReachesOnlyAServerThatProvedItself) {
+    testsupport::TempDir tmp;
+    testservers::TestCertificates real, impostor;
+    std::string error;
+    ASSERT_TRUE(testservers::MakeTestCertificates(tmp / "real-", real, error)) << error;
+    ASSERT_TRUE(testservers::MakeTestCertificates(tmp / "impostor-", impostor, error)) << error;
+    const std::string realKey = tmp / "real-public.pem";
+    ASSERT_TRUE(testservers::WritePublicKey(real.serverKey, realKey));
+
+    enum Server { kImpostor, kReal };
+    enum Key { kNoKey, kRealKey, kMissingKey, kNotAKey };
     struct Case {
-        const char* plugin;
-        bool switchToClearText;
-    } cases[] = {{"mysql_clear_password", false}, {"dialog", false}, {"mysql_native_password", true}};
+        const char* what;
+        Server server;
+        bool offerTls;
+        const char* greeting;
+        const char* switchTo;
+        bool caFile;
+        Key key;
+        bool reaches;       // the password reaches the server, by TLS or by the configured key
+        const char* error;  // part of the connection's error
+    } cases[] = {
+        // Neither setting: only the methods that prove the password without handing it over.
+        {"sha256 in unchecked TLS", kImpostor, true, "sha256_password", "", false, kNoKey, false, kNamesBothSettings},
+        {"sha256 without TLS", kImpostor, false, "sha256_password", "", false, kNoKey, false, kNamesBothSettings},
+        {"caching_sha2 full in unchecked TLS", kImpostor, true, "caching_sha2_password", "", false, kNoKey, false,
+         kNamesBothSettings},
+        {"caching_sha2 full without TLS", kImpostor, false, "caching_sha2_password", "", false, kNoKey, false,
+         kNamesBothSettings},
+        {"switch to sha256 in unchecked TLS", kImpostor, true, "mysql_native_password", "sha256_password", false, kNoKey,
+         false, "MysqlServerPublicKey"},
+        {"switch to caching_sha2 without TLS", kImpostor, false, "mysql_native_password", "caching_sha2_password", false,
+         kNoKey, false, "MysqlServerPublicKey"},
+        {"switch to clear text in TLS", kImpostor, true, "mysql_native_password", "mysql_clear_password", false, kNoKey,
+         false, "the password was not sent"},
+        {"switch to dialog", kImpostor, false, "mysql_native_password", "dialog", false, kNoKey, false,
+         "the password was not sent"},
+        {"clear text greeting", kImpostor, true, "mysql_clear_password", "", false, kNoKey, false,
+         "asks for the password in clear (mysql_clear_password)"},
+        {"dialog greeting", kImpostor, false, "dialog", "", false, kNoKey, false, "in clear (dialog)"},
+        // The server's key configured: no TLS, so the key is what the password is sent under.
+        {"key: caching_sha2 full, TLS offered", kImpostor, true, "mysql_native_password", "caching_sha2_password", false,
+         kRealKey, false, "Access denied"},
+        {"key: sha256 without TLS", kImpostor, false, "sha256_password", "", false, kRealKey, false, "Access denied"},
+        {"key: clear text still refused", kImpostor, true, "mysql_native_password", "mysql_clear_password", false,
+         kRealKey, false, "the password was not sent"},
+        {"key: file missing", kImpostor, false, "sha256_password", "", false, kMissingKey, false,
+         "MysqlServerPublicKey"},
+        {"key: not a public key", kImpostor, false, "sha256_password", "", false, kNotAKey, false,
+         "not an RSA public key"},
+        {"key: the real server decrypts it", kReal, true, "caching_sha2_password", "", false, kRealKey, true, nullptr},
+        {"key: the real server, sha256", kReal, false, "mysql_native_password", "sha256_password", false, kRealKey, true,
+         nullptr},
+        // Authorities configured: TLS required and checked.
+        {"CA: the real server in checked TLS", kReal, true, "mysql_native_password", "caching_sha2_password", true,
+         kNoKey, true, nullptr},
+        {"CA: an impostor's certificate", kImpostor, true, "sha256_password", "", true, kNoKey, false, "SSL"},
+        {"CA: no TLS offered", kImpostor, false, "caching_sha2_password", "", true, kNoKey, false, "SSL"},
+    };
     for (const auto& c : cases) {
-        FakeMysqlServer fake(c.plugin, c.switchToClearText);
-        MysqlConnection connection("127.0.0.1", "zenetdb", "root", kPassword, fake.port());
-        EXPECT_FALSE(connection.Open()) << c.plugin;
-        EXPECT_FALSE(connection.LastError().empty()) << c.plugin;
-        EXPECT_EQ(fake.Received().find(kPassword), std::string::npos) << c.plugin;
+        SCOPED_TRACE(c.what);
+        const auto& certs = c.server == kReal ? real : impostor;
+        testservers::FakeMysqlServer server(
+            {c.greeting, c.switchTo, c.offerTls ? certs.serverCert : "", certs.serverKey});
+        MysqlConnection connection("127.0.0.1", "zenetdb", "root", kPassword, server.port());
+        if (c.caFile) connection.SetCaFile(real.caCert);
+        switch (c.key) {
+            case kNoKey: break;
+            case kRealKey: connection.SetServerPublicKey(realKey); break;
+            case kMissingKey: connection.SetServerPublicKey(tmp / "no-such-key.pem"); break;
+            case kNotAKey: connection.SetServerPublicKey(real.caCert); break;
+        }
+        EXPECT_FALSE(connection.Open());  // the fake refuses every login in the end
+        if (c.error) {
+            EXPECT_NE(connection.LastError().find(c.error), std::string::npos) << connection.LastError();
+        }
+        const std::string received = server.Received();
+        EXPECT_EQ(received.find(kPassword) != std::string::npos, c.reaches) << received;
+        EXPECT_FALSE(server.KeyRequested());
+        if (c.reaches) {
+            EXPECT_EQ(server.TlsUsed(), c.caFile);
+        }
     }
 }
 
@@ -137,9 +115,12 @@ TEST(CenterDbTransport, TlsWhenOfferedAndTheCertificateCheckedWhenConfigured) {
     const unsigned port = static_cast<unsigned>(testservers::FreePort());
     testsupport::MariaDbServer tls(port, kPassword, {"--ssl-cert=" + certs.serverCert, "--ssl-key=" + certs.serverKey});
 
-    auto cipher = [&](const std::string& caFile, std::string& value) {
+    const std::string serverKey = tmp / "server-public.pem";
+    ASSERT_TRUE(testservers::WritePublicKey(certs.serverKey, serverKey));
+    auto cipher = [&](const std::string& caFile, std::string& value, const std::string& keyFile = "") {
         MysqlConnection connection("127.0.0.1", "mysql", "root", kPassword, port);
         connection.SetCaFile(caFile);
+        connection.SetServerPublicKey(keyFile);
         MysqlRecordset records;
         if (!connection.Execute(records, "SHOW SESSION STATUS LIKE 'Ssl_cipher'") || records.RowCount() != 1) return false;
         value = records.Row(0)[1];
@@ -151,6 +132,12 @@ TEST(CenterDbTransport, TlsWhenOfferedAndTheCertificateCheckedWhenConfigured) {
     ASSERT_TRUE(cipher(certs.caCert, value));  // checked against the configured authority
     EXPECT_FALSE(value.empty());
     EXPECT_FALSE(cipher(other.caCert, value));  // signed by someone else: refused
+    // With the server's key and no authorities the password is protected by the key, and
+    // the connection goes without TLS, which would take the key's place.
+    ASSERT_TRUE(cipher("", value, serverKey));
+    EXPECT_EQ(value, "");
+    ASSERT_TRUE(cipher(certs.caCert, value, serverKey));
+    EXPECT_FALSE(value.empty());
 
     // A server without TLS is refused once authorities are configured.
     tls.Stop();

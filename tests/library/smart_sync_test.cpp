@@ -4,6 +4,7 @@
 #include "patchdb/patch_list.h"
 #include "patchdb/patch_queries.h"
 #include "shell/nuv_global_config.h"
+#include "fake_mysql_server.h"
 #include "support/mariadb_server.h"
 #include "sync_fixture.h"
 
@@ -59,6 +60,7 @@ TEST_F(SmartSyncTest, StoredFilesAreNotRequestedAgain) {
     const std::string log = ReadFile(tmp / "app/Patchdesk.log") + Log();
     EXPECT_NE(log.find("]Get 0 sc patch(s).\r\n"), std::string::npos);
     EXPECT_NE(log.find("]synchronize smart patch success.\r\n"), std::string::npos);
+    EXPECT_EQ(logic.LastSyncFailure(), SyncFailure::None);
 }
 
 TEST_F(SmartSyncTest, RequestsAreMarkedOrRememberedThenLearned) {
@@ -82,4 +84,37 @@ TEST_F(SmartSyncTest, AnUnreachableCenterStillRunsTheFullSynchronization) {
     EXPECT_EQ(std::vector<int>(statuses.codes.begin(), statuses.codes.begin() + 6), (std::vector<int>{2, 6, 7, 8, 9, 11}));
     EXPECT_EQ(statuses.Count(24), 1);
     EXPECT_NE(Log().find("]synchronize smart patch error.\r\n"), std::string::npos);
+    EXPECT_EQ(logic.LastSyncFailure(), SyncFailure::CenterDatabase);
+}
+
+TEST_F(SmartSyncTest, AServerAskingForThePasswordUncheckedFailsTheStep) {
+    // Something else answers on the center's port and asks for MySQL 8's default method.
+    testservers::FakeMysqlServer impostor({"caching_sha2_password", "", "", ""});
+    const std::string leaks = ReadFile(tmp / "app/Config.INI");
+    auto center = [&](const std::string& more) {
+        WriteFile(tmp / "app/Config.INI", leaks + "[Center]\r\nMysqlHost=127.0.0.1\r\nMysqlPort=" +
+                                              std::to_string(impostor.port()) + "\r\n" + more);
+    };
+    center("");
+    Publish({"http://dl.example.com/p/kb1.msu"});
+    ASSERT_EQ(logic.MainSynchron(), 0);
+    EXPECT_EQ(impostor.Received().find("c3nter"), std::string::npos);
+    EXPECT_EQ(logic.LastSyncFailure(), SyncFailure::CenterDatabase);
+    EXPECT_EQ(statuses.Count(24), 1);  // the full synchronization ran all the same
+    std::string log = Log();
+    EXPECT_NE(log.find("]Mysql connect err: the center database asks for the password by caching_sha2_password, which "
+                       "hands it to the server: it is sent only over TLS with a checked certificate (Config.INI [Center] "
+                       "MysqlCAFile) or encrypted with the server's public key (Config.INI [Center] MysqlServerPublicKey); "
+                       "the password was not sent\r\n"),
+              std::string::npos)
+        << log;
+
+    // The server's key, configured, is read from the setting's file before anything is sent.
+    center("MysqlServerPublicKey=" + tmp / "gone.pem" + "\r\n");
+    ASSERT_EQ(logic.MainSynchron(), 0);
+    EXPECT_EQ(logic.LastSyncFailure(), SyncFailure::CenterDatabase);
+    log = Log();
+    EXPECT_NE(log.find("]Mysql connect err: MysqlServerPublicKey " + tmp / "gone.pem" + ": No such file or directory\r\n"),
+              std::string::npos)
+        << log;
 }

@@ -36,8 +36,10 @@ work=$(mktemp -d /tmp/patchdesk-package.XXXXXX)
 chmod 0755 "$work"
 registry=$work/registry.reg
 server=""
+center_db=""
 cleanup() {
     [ -z "$server" ] || kill "$server" 2>/dev/null || true
+    [ -z "$center_db" ] || { kill "$center_db" 2>/dev/null && wait "$center_db" 2>/dev/null; } || true
     if installed; then dpkg --purge patchdesk >/dev/null 2>&1 || true; fi
     rm -rf "$home"
     if getent passwd patchdesk >/dev/null; then userdel patchdesk; fi
@@ -205,8 +207,23 @@ for line in "patchdesk-cli sync --quiet --no-wait (scheduled: does not wait for 
             "patchdesk-cli download --requested --quiet --no-wait" "no management center"; do
     grep -qF "$line" "$work/job.out" || fail "the job did not say '$line': $(cat "$work/job.out")"
 done
-# With a management center the downloaded patches go on to its store.
+# With a management center the downloaded patches go on to its store. The sync reads the
+# center's database, a throw-away MariaDB on a free port here: one it cannot read fails it.
 install -d -o patchdesk "$work/center/kb/localkbdir"
+db=$work/center-db
+mkdir "$db"
+mariadb-install-db --no-defaults --datadir="$db/data" --user=root --auth-root-authentication-method=normal \
+    --skip-test-db >"$db/install.log" 2>&1 || fail "mariadb-install-db: $(cat "$db/install.log")"
+db_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+mariadbd --no-defaults --datadir="$db/data" --port="$db_port" --bind-address=127.0.0.1 --socket="$db/mysqld.sock" \
+    --user=root --skip-log-bin --innodb-buffer-pool-size=16M >"$db/server.log" 2>&1 &
+center_db=$!
+for _ in $(seq 600); do mariadb --no-defaults -S "$db/mysqld.sock" -uroot -e 'SELECT 1' >/dev/null 2>&1 && break; sleep 0.1; done
+mariadb --no-defaults -S "$db/mysqld.sock" -uroot -e "ALTER USER root@localhost IDENTIFIED BY 'c3nter';
+    CREATE DATABASE zenetdb; CREATE TABLE zenetdb.syshotfixdetailinfo (Bulletin_url VARCHAR(512), sysleakinfo_id INT);
+    CREATE TABLE zenetdb.hostsysleakscaninfo (host_id INT, sysleakinfo_id INT);" || fail "the center's database: $(cat "$db/server.log")"
+printf '[mysql]\npassword=c3nter\n' >"$work/center/db.conf"
+printf '[Center]\r\nMysqlHost=127.0.0.1\r\nMysqlPort=%s\r\n' "$db_port" | as_patchdesk tee -a "$home/Config.INI" >/dev/null
 printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Veltra\\Hubcon]\r\n"Path"="%s"\r\n' \
     "$work/center" >"$registry"
 as_patchdesk /usr/lib/patchdesk/patchdesk-sync >"$work/job.out" 2>&1 || { cat "$work/job.out"; fail "patchdesk-sync with a center"; }
