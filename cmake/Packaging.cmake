@@ -97,7 +97,6 @@ install(DIRECTORY ${pkg_out}/placeholder/empty/ DESTINATION .${PATCHDESK_HOME}/o
 # --- scheduled work, manual pages, completion, desktop ---------------------------------
 install(PROGRAMS ${pkg}/patchdesk-sync DESTINATION ./usr/lib/patchdesk)
 install(FILES ${pkg}/systemd/patchdesk-sync.service ${pkg}/systemd/patchdesk-sync.timer
-              ${pkg}/systemd/patchlib-serve.service
         DESTINATION ./lib/systemd/system)
 install(FILES ${pkg}/bash-completion/patchdesk-cli DESTINATION ./usr/share/bash-completion/completions)
 install(FILES ${pkg}/nginx/patchlib.conf DESTINATION ./usr/share/doc/patchdesk/examples)

@@ -15,7 +15,7 @@ deb=$build/$3
 qt_probe=$4
 with_webpane=${5:-}
 home=/opt/patchdesk
-units=(patchdesk-sync.service patchdesk-sync.timer patchlib-serve.service)
+units=(patchdesk-sync.service patchdesk-sync.timer)
 
 fail() {
     echo "FAIL: $*" >&2
@@ -87,7 +87,6 @@ expected=(
     "-rwxr-xr-x root/root ./usr/lib/patchdesk/patchdesk-sync"
     "-rw-r--r-- root/root ./lib/systemd/system/patchdesk-sync.service"
     "-rw-r--r-- root/root ./lib/systemd/system/patchdesk-sync.timer"
-    "-rw-r--r-- root/root ./lib/systemd/system/patchlib-serve.service"
     "-rw-r--r-- root/root ./usr/share/man/man1/patchdesk-cli.1.gz"
     "-rw-r--r-- root/root ./usr/share/man/man1/patchlib.1.gz"
     "-rw-r--r-- root/root ./usr/share/bash-completion/completions/patchdesk-cli"
@@ -109,6 +108,8 @@ fi
 for entry in "${expected[@]}"; do
     grep -qxF -- "$entry" "$work/files.lst" || fail "not in the package: $entry"
 done
+# A library is published with the nginx site; patchlib serve is no service.
+! grep -q 'patchlib-serve' "$work/files.lst" || fail "the package still ships patchlib-serve"
 # Nothing else: only these folders, nothing of the build (tests, benchmarks, libraries,
 # headers), nothing owned by another account, nothing set-id or writable by others.
 stray=$(grep -Ev ' \./(opt/patchdesk/|usr/bin/|usr/lib/patchdesk/|lib/systemd/system/|usr/share/(man/man1|bash-completion/completions|applications|icons/hicolor|doc/patchdesk)/|(opt|usr|lib|usr/lib|usr/share|usr/share/man|usr/share/bash-completion|usr/share/icons|usr/share/doc|lib/systemd)/$)' \

@@ -1,12 +1,24 @@
 #include "serve.h"
 
-#include <httplib.h>
+#include <arpa/inet.h>
 #include <signal.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+
+#include "library_server.h"
+
+namespace {
+
+bool IsLoopback(const std::string& address) {
+    unsigned char bytes[16];
+    if (inet_pton(AF_INET, address.c_str(), bytes) == 1) return bytes[0] == 127;
+    return address == "localhost" || address == "::1";
+}
+
+}  // namespace
 
 int Serve(const std::vector<std::string>& args, int (*usage)(const std::string&), int (*fail)(const std::string&)) {
     std::string bind = "127.0.0.1", folder;
@@ -21,7 +33,7 @@ int Serve(const std::vector<std::string>& args, int (*usage)(const std::string&)
             }
             char* end = nullptr;
             long p = std::strtol(v.c_str(), &end, 10);
-            if (*end || p < 0 || p > 65535) return usage("--port takes a number from 0 to 65535, not '" + v + "'");
+            if (v.empty() || *end || p < 0 || p > 65535) return usage("--port takes a number from 0 to 65535, not '" + v + "'");
             port = static_cast<int>(p);
         } else if (args[i].rfind("--", 0) == 0) {
             return usage("unknown option " + args[i]);
@@ -41,19 +53,23 @@ int Serve(const std::vector<std::string>& args, int (*usage)(const std::string&)
     sigaddset(&set, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 
-    httplib::Server server;
-    if (!server.set_mount_point("/", folder)) return fail("cannot serve " + folder);
-    server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-        std::printf("%s %s %d\n", req.method.c_str(), req.path.c_str(), res.status);
-        std::fflush(stdout);
-    });
+    patchlib::LibraryServer server;
+    std::string error;
+    if (!server.Open(folder, error)) return fail(error);
+    const int asked = port;
     if (port == 0) {
         port = server.bind_to_any_port(bind);
     } else if (!server.bind_to_port(bind, port)) {
         port = -1;
     }
-    if (port < 0) return fail("cannot listen on " + bind + ":" + args.back());
-    std::printf("Serving %s at http://%s:%d/\n", folder.c_str(), bind.c_str(), port);
+    if (port < 0) return fail("cannot listen on " + bind + ":" + std::to_string(asked));
+    if (!IsLoopback(bind)) {
+        std::fprintf(stderr,
+                     "patchlib: serve is a server for tests and demos; publish a library for other machines "
+                     "with a web server (see \"SERVING A LIBRARY\" in patchlib(1))\n");
+    }
+    const std::string host = bind.find(':') != std::string::npos ? "[" + bind + "]" : bind;
+    std::printf("Serving %s at http://%s:%d/\n", folder.c_str(), host.c_str(), port);
     std::fflush(stdout);
 
     std::thread waiter([&server, set] {

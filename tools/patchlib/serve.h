@@ -1,6 +1,7 @@
 #pragma once
-// patchlib serve: a plain HTTP server for a library folder, so an administrator (or the
-// demo) can host a library without a web server of its own.
+// patchlib serve: a library folder over plain HTTP on this machine, for tests and demos.
+// A library that installations use is published with a web server (the nginx site in the
+// package); this one binds 127.0.0.1 unless told otherwise.
 #include <string>
 #include <vector>
 
