@@ -91,7 +91,7 @@ bool NuvPatchLibraryLogic::InstallDataFile(const std::string& dataFile, const st
     // its place is replaced itself; the new file is writable by its owner.
     std::wstring name;
     platform::Folder to = FolderOf(installed, name);
-    if (!to.IsOpen() || !to.WriteFile(name, dataFile, 0644)) {
+    if (!to.IsOpen() || !to.WriteFile(name, dataFile)) {
         NUV_LOG(kTag, __LINE__, "Cannot install %s", platform::WideToAnsi(installed).c_str());
         return false;
     }

@@ -80,6 +80,11 @@ mode_t NewFileMode() {
     return 0666 & ~mask;
 }
 
+mode_t ReplacementMode(mode_t kept) {
+    kept &= 07777;
+    return g_shared && (kept & 0040) ? kept | 0020 : kept;
+}
+
 mode_t NewFolderMode() {
     const mode_t mask = g_shared ? (ProcessUmask() & ~static_cast<mode_t>(0070)) : ProcessUmask();
     return 0777 & ~mask;

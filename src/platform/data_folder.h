@@ -39,5 +39,8 @@ void ShareDataWithGroup();
 // Modes for new files and folders in the data folder, as narrowed by the process's umask.
 mode_t NewFileMode();
 mode_t NewFolderMode();
+// The mode of a file that replaces one of mode `kept`: the same, and in a shared data folder
+// writable for the group wherever the group could read it.
+mode_t ReplacementMode(mode_t kept);
 
 }  // namespace platform

@@ -171,7 +171,7 @@ bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
     struct stat st;
     const std::string name = PathToNative(at.name);
     bool replacing = fstatat(at.folder.Fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
-    return at.folder.WriteFile(at.name, bytes, replacing ? (st.st_mode & 07777) : NewFileMode());
+    return at.folder.WriteFile(at.name, bytes, replacing ? ReplacementMode(st.st_mode) : NewFileMode());
 }
 
 std::vector<FoundFile> ListFilesRecursive(const std::wstring& dir) {

@@ -96,6 +96,7 @@ Folder Folder::Sub(const std::wstring& name, bool create) const {
 int Folder::CreateFile(const std::wstring& name, mode_t mode) const {
     std::string native = NameOf(name);
     if (native.empty()) return -1;
+    if (mode == kNewFileMode) mode = NewFileMode();
     return openat(fd_, native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
 }
 
@@ -195,6 +196,7 @@ std::optional<std::string> Folder::ReadFile(const std::wstring& name) const { re
 
 bool Folder::WriteFile(const std::wstring& name, const std::string& bytes, mode_t mode) const {
     if (NameOf(name).empty() || fd_ < 0) return false;
+    if (mode == kNewFileMode) mode = NewFileMode();
     static thread_local std::mt19937_64 random{std::random_device{}()};
     std::wstring temp;
     int fd = -1;

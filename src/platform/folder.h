@@ -24,6 +24,9 @@ std::optional<std::string> ReadAndClose(int fd);
 // existing name: false with errno set when `to` exists or the rename fails.
 bool RenameNoReplaceAt(int fromDir, const char* from, int toDir, const char* to);
 
+// The mode new files get unless the caller names one: the data folder's (platform/data_folder.h).
+inline constexpr mode_t kNewFileMode = static_cast<mode_t>(-1);
+
 class Folder {
 public:
     Folder() = default;
@@ -47,7 +50,7 @@ public:
     Folder Sub(const std::wstring& name, bool create) const;
 
     // A new file for writing; fails with EEXIST when anything (a link too) has the name.
-    int CreateFile(const std::wstring& name, mode_t mode = 0644) const;
+    int CreateFile(const std::wstring& name, mode_t mode = kNewFileMode) const;
     // An existing regular file for reading; a link, a folder or a pipe fails.
     int OpenRegular(const std::wstring& name) const;
     // A regular file for appending, made with `mode` when missing; a link, a folder or a
@@ -69,7 +72,7 @@ public:
     std::optional<std::string> ReadFile(const std::wstring& name) const;
     // Replaces `name` with `bytes` through a new temporary file and a rename, so a reader
     // never sees half a file; the new file gets `mode`.
-    bool WriteFile(const std::wstring& name, const std::string& bytes, mode_t mode = 0644) const;
+    bool WriteFile(const std::wstring& name, const std::string& bytes, mode_t mode = kNewFileMode) const;
     // Copies the regular file `fromName` of `from` to the new file `toName` here; a partial
     // copy is removed. Fails with EEXIST when `toName` exists. `written` sees every block
     // once it is written, in order (to hash the copy as it is made).

@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
     platform::ShareDataWithGroup();
     skin::UseQtFoldersOnly();
     QApplication app(argc, argv);
+    skin::UseQtFoldersOnly();
     // The window's close ends the program, not the last window closed: message boxes
     // shown before the window would otherwise end it.
     app.setQuitOnLastWindowClosed(false);

@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
     skin::UseQtFoldersOnly();
     platform::ShareDataWithGroup();
     QApplication app(argc, argv);
+    skin::UseQtFoldersOnly();
     const std::wstring moduleDir = platform::ModuleDir();
 
     InstallDumpMonitorHook();

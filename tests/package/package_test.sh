@@ -1,20 +1,26 @@
 #!/usr/bin/env bash
 # The Debian package end to end, as an administrator meets it: build it, read its control
-# fields and file list, install it with apt-get, check the folder ownership that keeps
-# the patchdesk user from replacing programs or planting libraries, synchronize as that
-# user from a patchlib library on 127.0.0.1, run the nightly job's script, verify the
-# systemd units and the bash completion, and purge: only the data the user made stays.
-# A second install and purge without data leaves nothing, the user included.
-# Usage: package_test.sh BUILD_DIR SOURCE_DIR DEB_FILE_NAME QT_PROBE [webpane]
+# fields and file list, install it with apt-get, check that the program folder is root's
+# alone and the data folder shared with the group, synchronize as the patchdesk user from a
+# patchlib library on 127.0.0.1 and go on as an administrator of the group, plant files in
+# the data folder against a run as root, run the nightly job's script, verify the systemd
+# units and the bash completion, and purge: only the data stays. A second install and purge
+# without data leaves nothing, the user and group included; an installation of the earlier
+# layout (data beside the programs) is upgraded and its data still works.
+# Usage: package_test.sh BUILD_DIR SOURCE_DIR DEB_FILE_NAME QT_PROBE PROTECT_PROBE [webpane]
 # Needs root; leaves the machine as it found it, also when a check fails.
 set -euo pipefail
 
 build=$1
 source=$2
-deb=$build/$3
+package_build=$build/package-build
+deb=$package_build/$3
 qt_probe=$4
-with_webpane=${5:-}
+protect_probe=$5
+with_webpane=${6:-}
 home=/opt/patchdesk
+data=/var/lib/patchdesk
+admin=pdadmin
 units=(patchdesk-sync.service patchdesk-sync.timer)
 
 fail() {
@@ -24,13 +30,17 @@ fail() {
 step() { echo "== $*"; }
 installed() { dpkg-query -W -f='${db:Status-Abbrev}' patchdesk 2>/dev/null | grep -q '^.[iUFHWt]'; }
 as_patchdesk() { runuser -u patchdesk -- env -i PATH=/usr/bin:/bin PATCHDESK_REGISTRY="$registry" "$@"; }
+as_admin() { runuser -u "$admin" -- env -i PATH=/usr/bin:/bin PATCHDESK_REGISTRY="$registry" "$@"; }
 apt_get() { DEBIAN_FRONTEND=noninteractive apt-get -y -qq -o DPkg::Lock::Timeout=120 "$@" >"$work/apt.log" 2>&1 ||
     { cat "$work/apt.log"; fail "apt-get $*"; }; }
 
 [ "$(id -u)" -eq 0 ] || fail "the package test installs the package and needs root"
 ! installed || fail "the patchdesk package is installed on this machine; the test would remove it"
 [ ! -e "$home" ] || fail "$home exists; the test would remove it"
+[ ! -e "$data" ] || fail "$data exists; the test would remove it"
 ! getent passwd patchdesk >/dev/null || fail "a user patchdesk exists; the test would remove it"
+! getent group patchdesk >/dev/null || fail "a group patchdesk exists; the test would remove it"
+! getent passwd "$admin" >/dev/null || fail "a user $admin exists; the test would remove it"
 
 work=$(mktemp -d /tmp/patchdesk-package.XXXXXX)
 chmod 0755 "$work"
@@ -41,16 +51,23 @@ cleanup() {
     [ -z "$server" ] || kill "$server" 2>/dev/null || true
     [ -z "$center_db" ] || { kill "$center_db" 2>/dev/null && wait "$center_db" 2>/dev/null; } || true
     if installed; then dpkg --purge patchdesk >/dev/null 2>&1 || true; fi
-    rm -rf "$home"
+    for folder in "$home/webpane" "$home"; do
+        if dpkg-statoverride --list "$folder" >/dev/null 2>&1; then dpkg-statoverride --remove "$folder"; fi
+    done
+    rm -rf "$home" "$data"
+    if getent passwd "$admin" >/dev/null; then userdel "$admin"; fi
     if getent passwd patchdesk >/dev/null; then userdel patchdesk; fi
     if getent group patchdesk >/dev/null; then groupdel patchdesk; fi
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-step "building the package"
+step "building the package (its data folder is $data)"
 rm -f "$deb"
-cmake --build "$build" --target package >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; fail "cpack"; }
+cmake -S "$source" -B "$package_build" -G Ninja -DPATCHDESK_WERROR=ON -DPATCHDESK_TESTS=OFF -DPATCHDESK_BENCH=OFF \
+    -DPATCHDESK_DATA_DIR="$data" >"$work/cmake.log" 2>&1 || { cat "$work/cmake.log"; fail "cmake"; }
+cmake --build "$package_build" --parallel "$(nproc)" --target package >"$work/cpack.log" 2>&1 ||
+    { tail -50 "$work/cpack.log"; fail "cpack"; }
 [ -f "$deb" ] || fail "no $deb"
 
 step "control fields"
@@ -79,11 +96,6 @@ expected=(
     "lrwxrwxrwx root/root ./usr/bin/patchdesk-cli -> /opt/patchdesk/patchdesk-cli"
     "lrwxrwxrwx root/root ./usr/bin/patchlib -> /opt/patchdesk/patchlib"
     "lrwxrwxrwx root/root ./usr/bin/patchdesk -> /opt/patchdesk/patchdesk"
-    "-rw-r--r-- root/root ./opt/patchdesk/dump.so"
-    "-rw-r--r-- root/root ./opt/patchdesk/vdump.so"
-    "-rw-r--r-- root/root ./opt/patchdesk/qt.conf"
-    "drwxr-xr-x root/root ./opt/patchdesk/operation/cas/"
-    "drwxr-xr-x root/root ./opt/patchdesk/platforms/"
     "-rwxr-xr-x root/root ./usr/lib/patchdesk/patchdesk-sync"
     "-rw-r--r-- root/root ./lib/systemd/system/patchdesk-sync.service"
     "-rw-r--r-- root/root ./lib/systemd/system/patchdesk-sync.timer"
@@ -99,8 +111,6 @@ if [ -n "$with_webpane" ]; then
     expected+=(
         "-rwxr-xr-x root/root ./opt/patchdesk/webpane/webpane"
         "lrwxrwxrwx root/root ./usr/bin/webpane -> /opt/patchdesk/webpane/webpane"
-        "-rw-r--r-- root/root ./opt/patchdesk/webpane/dump.so"
-        "-rw-r--r-- root/root ./opt/patchdesk/webpane/qt.conf"
         "-rw-r--r-- root/root ./usr/share/applications/webpane.desktop"
         "-rw-r--r-- root/root ./usr/share/icons/hicolor/48x48/apps/webpane.png"
     )
@@ -116,6 +126,10 @@ stray=$(grep -Ev ' \./(opt/patchdesk/|usr/bin/|usr/lib/patchdesk/|lib/systemd/sy
     "$work/files.lst" || true)
 [ -z "$stray" ] || fail "unexpected paths in the package: $stray"
 ! grep -Eq '(_test|_bench|\.a|\.h|/layoutshot|/artgen)$' "$work/files.lst" || fail "build products in the package"
+# The program folders hold programs only: no placeholders, no data, no folders of their own.
+odd=$(grep ' \./opt/patchdesk/' "$work/files.lst" |
+    grep -Ev ' \./opt/patchdesk/((patchdesk|patchdesk-cli|patchlib|skinview|webpane/webpane)|webpane/)?$' || true)
+[ -z "$odd" ] || fail "more than the programs in $home: $odd"
 ! grep -v ' root/root ' "$work/files.lst" | grep -q . || fail "files not owned by root in the package"
 ! grep -Eq '^.{2}[sS]|^.{5}[sS]|^[^l].{7}w' "$work/files.lst" || fail "set-id or world-writable entries"
 # The programs must not look for libraries in the build tree.
@@ -134,15 +148,17 @@ IFS=: read -r _ _ uid _ _ user_home shell < <(getent passwd patchdesk) || fail "
 while read -r path owner; do
     [ "$(stat -c '%a %U:%G' "$path")" = "$owner" ] || fail "$path is $(stat -c '%a %U:%G' "$path"), not $owner"
 done <<EOF
-$home 1775 root:patchdesk
+$home 755 root:root
 $home/patchdesk-cli 755 root:root
-$home/dump.so 644 root:root
-$home/operation 755 root:root
-$home/operation/cas 755 root:root
-$home/KB 755 patchdesk:patchdesk
-$home/PatchData 755 patchdesk:patchdesk
-$home/Patchdesk.lock 644 patchdesk:patchdesk
+$data 2770 patchdesk:patchdesk
+$data/KB 2770 patchdesk:patchdesk
+$data/PatchData 2770 patchdesk:patchdesk
+$data/webpane 2770 patchdesk:patchdesk
+$data/Patchdesk.lock 660 patchdesk:patchdesk
 EOF
+! dpkg-statoverride --list "$home" >/dev/null || fail "$home has an ownership override"
+writable=$(find "$home" \( ! -user root -o -perm /022 \) ! -type l)
+[ -z "$writable" ] || fail "writable by others than root in $home: $writable"
 [ "$(readlink -f /usr/bin/patchdesk-cli)" = "$home/patchdesk-cli" ] || fail "/usr/bin/patchdesk-cli"
 for unit in "${units[@]}"; do
     # The sync service has no [Install] section: the timer starts it.
@@ -159,30 +175,42 @@ must_fail=(
     "cp /bin/true $home/patchdesk-cli"
     "mv $home/patchdesk-cli $home/moved"
     "rm -f $home/patchlib"
-    "ln -sf /tmp/x.so $home/dump.so"
-    "mv $home/vdump.so $home/moved"
-    "cp /bin/true $home/operation/cas/paxo.so"
-    "rmdir $home/platforms"
-    "cp /bin/true $home/platforms/libqxcb.so"
-    "cp /dev/null $home/qt.conf"
-    "mv $home/qt.conf $home/moved"
+    "touch $home/qt6.conf"
+    "ln -s /tmp/x.so $home/dump.so"
+    "mkdir -p $home/platforms"
+    "mkdir -p $home/operation/cas"
+    "touch $home/oem.ini"
+    "mkdir $home/ressrc"
+    "mkdir $home/log"
 )
+[ -z "$with_webpane" ] || must_fail+=("touch $home/webpane/qt6.conf" "cp /bin/true $home/webpane/libwidevinecdm.so"
+                                      "touch $home/webpane/Webpane.ini")
 for command in "${must_fail[@]}"; do
     if as_patchdesk sh -c "$command" 2>/dev/null; then fail "the patchdesk user could: $command"; fi
 done
-as_patchdesk sh -c "touch $home/probe && rm $home/probe" || fail "the patchdesk user cannot create its data"
+as_patchdesk sh -c "touch $data/probe && rm $data/probe" || fail "the patchdesk user cannot create its data"
 
-step "a Qt program in each program folder finds Qt's plugins, not the folder's"
+step "Qt's code comes from the Qt the programs were built with, never from the data folder"
+# The data folder is the only place the user can write: what Qt would look up is planted
+# there, and a probe in each program folder is run as root from it.
+as_patchdesk sh -c "mkdir -p $data/platforms $data/plugins/platforms &&
+    cp /bin/true $data/platforms/libqoffscreen.so && cp /bin/true $data/plugins/platforms/libqoffscreen.so &&
+    printf '[Paths]\nPlugins=$data/plugins\nLibraryExecutables=$data\n' >$data/qt6.conf && cp $data/qt6.conf $data/qt.conf" ||
+    fail "planting Qt files"
 folders=("$home")
 [ -z "$with_webpane" ] || folders+=("$home/webpane")
 for folder in "${folders[@]}"; do
     install -m 0755 "$qt_probe" "$folder/qt_probe"
-    paths=$(as_patchdesk QT_QPA_PLATFORM=offscreen "$folder/qt_probe" 2>"$work/qt.err") ||
-        fail "Qt does not start in $folder: $(cat "$work/qt.err")"
+    paths=$(cd "$data" && QT_QPA_PLATFORM=offscreen "$folder/qt_probe" 2>"$work/qt.err") ||
+        { rm -f "$folder/qt_probe"; fail "Qt does not start in $folder: $(cat "$work/qt.err")"; }
     rm "$folder/qt_probe"
-    plugins=$(sed -n 's/^Plugins=//p' "$folder/qt.conf")
-    [ -d "$plugins" ] && [ "$(head -1 <<<"$paths")" = "$plugins" ] || fail "Qt's plugins in $folder: $paths"
+    plugins=$(head -1 <<<"$paths")
+    [ -d "$plugins/platforms" ] && [ "$(grep -vc '^helper ' <<<"$paths")" = 1 ] && [[ $plugins != "$data"* ]] ||
+        fail "Qt's plugins in $folder: $paths"
+    grep -qx "helper .*/QtWebEngineProcess" <<<"$paths" && ! grep -q "$data" <<<"$paths" ||
+        fail "the web engine's helper in $folder: $paths"
 done
+rm -rf "$data/platforms" "$data/plugins" "$data/qt6.conf" "$data/qt.conf"
 
 step "sync as the patchdesk user from a library on 127.0.0.1"
 printf 'Windows Registry Editor Version 5.00\r\n' >"$registry"
@@ -193,14 +221,60 @@ for _ in $(seq 100); do grep -q '^Serving' "$work/server.log" && break; sleep 0.
 url=$(sed -n 's/^Serving .* at \(http[^ ]*\)$/\1/p' "$work/server.log")
 [ -n "$url" ] || fail "patchlib serve did not start: $(cat "$work/server.log")"
 printf '[Leaks]\r\nURL=%s\r\nList=system.dat$system64.dat$office.dat\r\n' "$url" |
-    as_patchdesk tee "$home/Config.INI" >/dev/null
+    as_patchdesk tee "$data/Config.INI" >/dev/null
 (cd / && as_patchdesk patchdesk-cli sync --quiet) >"$work/sync.out" 2>&1 || { cat "$work/sync.out"; fail "sync"; }
 grep -q '同步完成' "$work/sync.out" || fail "no summary: $(cat "$work/sync.out")"
 for made in kpatch.db Patchdesk.log; do
-    [ "$(stat -c %U "$home/$made")" = patchdesk ] || fail "$made not made by the patchdesk user"
+    [ "$(stat -c %U:%G "$data/$made")" = patchdesk:patchdesk ] || fail "$made not made by the patchdesk user"
 done
-[ -n "$(ls "$home/PatchData")" ] || fail "no library files in PatchData"
+[ -n "$(ls "$data/PatchData")" ] || fail "no library files in PatchData"
+stray=$(ls -A "$home" | grep -Ev '^(patchdesk|patchdesk-cli|patchlib|skinview|webpane)$' || true)
+[ -z "$stray" ] || fail "the sync wrote into $home: $stray"
 as_patchdesk patchdesk-cli list --scope all --format tsv | grep -q KB || fail "the catalogue lists no patch"
+
+step "an administrator in the group works on the same data"
+useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin -G patchdesk "$admin"
+(cd / && as_admin patchdesk-cli sync --quiet) >"$work/admin.out" 2>&1 || { cat "$work/admin.out"; fail "sync as $admin"; }
+as_admin patchdesk-cli list --scope all --format tsv | grep -q KB || fail "$admin lists no patch"
+
+step "files planted in the data folder, against a run as root"
+printf '[Leaks]\r\nURL=http://root-only.example/\r\n' >"$work/secret.ini"
+chmod 0600 "$work/secret.ini"
+cp "$work/secret.ini" "$work/secret.before"
+mkdir -p "$work/elsewhere"
+chmod 0777 "$work/elsewhere"
+while read -r name planted; do
+    rm -rf "$work/kept"
+    if [ -e "$data/$name" ]; then mv "$data/$name" "$work/kept"; fi
+    case $planted in
+        secret) as_patchdesk ln -s "$work/secret.ini" "$data/$name" ;;
+        fifo) as_patchdesk mkfifo "$data/$name" ;;
+        zero) as_patchdesk ln -s /dev/zero "$data/$name" ;;
+        folder) as_patchdesk ln -s "$work/elsewhere" "$data/$name" ;;
+    esac
+    out=$(cd / && timeout 30 patchdesk-cli list --scope all --format tsv 2>&1) ||
+        fail "root's run with $name as $planted: status $?: $out"
+    [[ $planted == folder || $name == *.log ]] || grep -qF "refused to read $data/$name" <<<"$out" ||
+        fail "no reason given for $name as $planted: $out"
+    ! grep -q root-only <<<"$out" && cmp -s "$work/secret.ini" "$work/secret.before" ||
+        fail "$name as $planted: the secret was read or written"
+    [ -z "$(ls -A "$work/elsewhere")" ] || fail "$name as $planted: written into the link's folder: $(ls -A "$work/elsewhere")"
+    ! grep -rqs root-only "$data" || fail "$name as $planted: the secret reached the data folder"
+    rm -f "$data/$name"
+    if [ -e "$work/kept" ]; then mv "$work/kept" "$data/$name"; fi
+done <<EOF
+Config.INI secret
+Config.INI fifo
+Config.INI zero
+setting.ini secret
+setting.ini fifo
+Patchdesk.log secret
+EOF
+# Files a run as root makes are the group's and writable for it: the job goes on using them.
+(cd / && patchdesk-cli sync --quiet) >"$work/root.out" 2>&1 || { cat "$work/root.out"; fail "sync as root"; }
+bad=$(find "$data" -user root \( ! -group patchdesk -o ! -perm -g+rw \) -print)
+[ -z "$bad" ] || fail "a run as root left files the group cannot write: $(ls -la $bad)"
+
 
 step "the nightly job's script"
 as_patchdesk /usr/lib/patchdesk/patchdesk-sync >"$work/job.out" 2>&1 || { cat "$work/job.out"; fail "patchdesk-sync"; }
@@ -224,7 +298,7 @@ mariadb --no-defaults -S "$db/mysqld.sock" -uroot -e "ALTER USER root@localhost 
     CREATE DATABASE zenetdb; CREATE TABLE zenetdb.syshotfixdetailinfo (Bulletin_url VARCHAR(512), sysleakinfo_id INT);
     CREATE TABLE zenetdb.hostsysleakscaninfo (host_id INT, sysleakinfo_id INT);" || fail "the center's database: $(cat "$db/server.log")"
 printf '[mysql]\npassword=c3nter\n' >"$work/center/db.conf"
-printf '[Center]\r\nMysqlHost=127.0.0.1\r\nMysqlPort=%s\r\n' "$db_port" | as_patchdesk tee -a "$home/Config.INI" >/dev/null
+printf '[Center]\r\nMysqlHost=127.0.0.1\r\nMysqlPort=%s\r\n' "$db_port" | as_patchdesk tee -a "$data/Config.INI" >/dev/null
 printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Veltra\\Hubcon]\r\n"Path"="%s"\r\n' \
     "$work/center" >"$registry"
 as_patchdesk /usr/lib/patchdesk/patchdesk-sync >"$work/job.out" 2>&1 || { cat "$work/job.out"; fail "patchdesk-sync with a center"; }
@@ -235,6 +309,10 @@ grep -qF "patchdesk-cli install --all --no-wait" "$work/job.out" || fail "the jo
 as_patchdesk /usr/lib/patchdesk/patchdesk-sync >"$work/job.out" 2>&1 || { cat "$work/job.out"; fail "the job after a run as root"; }
 
 step "systemd units"
+exposure=$(systemd-analyze security --offline=yes /lib/systemd/system/patchdesk-sync.service 2>&1 |
+    sed -n 's/.*Overall exposure level for patchdesk-sync.service: \([0-9.]*\).*/\1/p')
+[ -n "$exposure" ] && awk -v e="$exposure" 'BEGIN { exit !(e <= 2.0) }' ||
+    fail "systemd-analyze security rates the job ${exposure:-?}, not 2.0 or better"
 verify=$(systemd-analyze verify "${units[@]/#//lib/systemd/system/}" 2>&1) || fail "systemd-analyze verify: $verify"
 [ -z "$verify" ] || fail "systemd-analyze verify: $verify"
 
@@ -275,42 +353,71 @@ patchdesk-cli install --format |text json
 patchdesk-cli import --n|--no-wait
 EOF
 
-step "purge keeps the user's data and nothing else"
+step "purge keeps the data and nothing else"
 kill "$server" 2>/dev/null || true
 server=""
 apt_get purge patchdesk
 ! installed || fail "still installed"
 for gone in /usr/bin/patchdesk-cli /usr/bin/patchlib /usr/lib/patchdesk "${units[@]/#//lib/systemd/system/}" \
-            /usr/share/man/man1/patchdesk-cli.1.gz "$home/patchdesk-cli" "$home/dump.so" "$home/operation" "$home/KB" "$home/Patchdesk.lock"; do
+            /usr/share/man/man1/patchdesk-cli.1.gz "$home" "$data/Patchdesk.lock"; do
     [ ! -e "$gone" ] && [ ! -L "$gone" ] || fail "$gone is left after purge"
 done
-! dpkg-statoverride --list "$home" >/dev/null || fail "the folder's ownership override is left"
-left=$(find "$home" -mindepth 1 ! -user patchdesk)
-[ -z "$left" ] || fail "left after purge but not the user's data: $left"
 for kept in kpatch.db Config.INI Patchdesk.log PatchData; do
-    [ -e "$home/$kept" ] || fail "purge removed the user's $kept"
+    [ -e "$data/$kept" ] || fail "purge removed the data's $kept"
 done
 getent passwd patchdesk >/dev/null || fail "the user that owns the kept data was removed"
-
-step "installing over the kept data takes back the names that load code"
-# While the package was away, the user could make the names its programs load code from.
-as_patchdesk sh -c "mkdir -p $home/platforms $home/operation/cas && cp /bin/true $home/platforms/libplanted.so &&
-    cp /bin/true $home/operation/cas/paxo.so && ln -s /tmp/planted.so $home/dump.so" || fail "planting"
-apt_get install "$deb"
-for name in platforms operation operation/cas; do
-    [ "$(stat -c '%U %a' "$home/$name")" = "root 755" ] &&
-        [ -z "$(find "$home/$name" -mindepth 1 ! -path "$home/operation/cas")" ] ||
-        fail "$home/$name was not taken back: $(ls -la "$home/$name")"
-done
-[ ! -L "$home/dump.so" ] && [ "$(stat -c %U "$home/dump.so")" = root ] || fail "$home/dump.so was not taken back"
-[ -f "$home/kpatch.db" ] || fail "installing removed the kept database"
-apt_get purge patchdesk
+# Kept for the upgrade below, as an installation of the earlier layout would have it.
+cp -a "$data" "$work/olddata"
+userdel "$admin"
 
 step "install and purge without data leave nothing"
-rm -rf "$home"
+rm -rf "$data"
 apt_get install "$deb"
 apt_get purge patchdesk
-[ ! -e "$home" ] || fail "$home is left: $(find "$home")"
+for gone in "$home" "$data"; do
+    [ ! -e "$gone" ] || fail "$gone is left: $(find "$gone")"
+done
 ! getent passwd patchdesk >/dev/null || fail "the user patchdesk is left"
 ! getent group patchdesk >/dev/null || fail "the group patchdesk is left"
+
+step "upgrading an installation of the earlier layout moves its data"
+# As the earlier package left it: the program folders root:patchdesk 1775, every file the
+# programs made beside them, and what the user patchdesk could plant there.
+adduser --quiet --system --group --home /nonexistent --no-create-home --shell /usr/sbin/nologin patchdesk
+mkdir -p "$home/webpane"
+dpkg-statoverride --update --add root patchdesk 1775 "$home"
+dpkg-statoverride --update --add root patchdesk 1775 "$home/webpane"
+for name in kpatch.db PatchData Config.INI Patchdesk.log; do cp -a "$work/olddata/$name" "$home/"; done
+mkdir "$home/KB"
+patch_file=KB/windows6.1-kb4012212-x64.msu
+printf 'a patch fetched elsewhere' >"$home/$patch_file"
+password=$(HOME=/root XDG_CONFIG_HOME=/root/.config "$protect_probe" 'proxy secret') || fail "protect_probe: $password"
+printf '[Net]\r\nProxyType=0\r\nServerIP=127.0.0.1\r\nPort=3128\r\nUsername=u\r\nPassword=%s\r\n' "$password" >"$home/setting.ini"
+printf '[URLInfo]\r\nClientRequest=http://127.0.0.1/report.html\r\n' >"$home/webpane/Webpane.ini"
+chown -R patchdesk:patchdesk "$home/kpatch.db" "$home/KB" "$home/PatchData" "$home/Config.INI" "$home/Patchdesk.log" \
+    "$home/setting.ini" "$home/webpane/Webpane.ini"
+as_patchdesk sh -c "mkdir $home/platforms && cp /bin/true $home/platforms/libplanted.so && ln -s /etc/shadow $home/Patchdesk.log0 &&
+    printf '[Paths]\nPlugins=/tmp\n' >$home/qt6.conf" || fail "planting in the earlier layout"
+apt_get install "$deb"
+for line in "moved $home/kpatch.db to $data/kpatch.db" "moved $home/KB to $data/KB" "moved $home/setting.ini to $data/setting.ini" \
+            "moved $home/webpane/Webpane.ini to $data/webpane/Webpane.ini" "removed the link $home/Patchdesk.log0"; do
+    grep -qF "$line" "$work/apt.log" || fail "the upgrade did not say '$line': $(cat "$work/apt.log")"
+done
+[ "$(stat -c '%a %U:%G' "$home")" = "755 root:root" ] && [ "$(stat -c '%a %U:%G' "$home/webpane")" = "755 root:root" ] ||
+    fail "the program folders are $(stat -c '%a %U:%G' "$home" "$home/webpane")"
+! dpkg-statoverride --list "$home" >/dev/null && ! dpkg-statoverride --list "$home/webpane" >/dev/null ||
+    fail "the earlier ownership overrides are left"
+left=$(find "$home" ! -user root)
+[ -z "$left" ] || fail "left in $home though root does not own it: $left"
+for name in kpatch.db "$patch_file" Config.INI setting.ini Patchdesk.log webpane/Webpane.ini; do
+    [ -f "$data/$name" ] || fail "$data/$name was not moved"
+done
+ls "$data"/from-opt.*/platforms/libplanted.so "$data"/from-opt.*/qt6.conf >/dev/null 2>&1 ||
+    fail "the planted files were not set aside: $(ls -la "$data")"
+# The data still works: the catalogue, the downloaded patch, the protected password.
+as_patchdesk patchdesk-cli list --scope all --format tsv | grep -q KB || fail "the moved catalogue lists no patch"
+(cd / && as_patchdesk patchdesk-cli verify) >"$work/verify.out" 2>&1 || { cat "$work/verify.out"; fail "verify after the upgrade"; }
+out=$(cd / && HOME=/root patchdesk-cli list --scope all --format tsv 2>&1 >/dev/null) || fail "root's run after the upgrade: $out"
+! grep -q "proxy password" <<<"$out" || fail "the moved proxy password does not read: $out"
+apt_get purge patchdesk
 echo "package test passed"

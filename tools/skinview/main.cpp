@@ -121,6 +121,7 @@ int main(int argc, char** argv) {
     }
     // A picture needs no screen.
     if (!options->png.empty() && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    skin::UseQtFoldersOnly();
     QApplication app(argc, argv);
     skin::UseQtFoldersOnly();
 

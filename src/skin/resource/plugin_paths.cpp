@@ -9,7 +9,7 @@ namespace skin {
 
 void UseQtFoldersOnly() {
     QCoreApplication::setLibraryPaths({QStringLiteral(PATCHDESK_QT_PLUGINS)});
-    setenv("QTWEBENGINEPROCESS_PATH", PATCHDESK_QT_LIBEXECS "/QtWebEngineProcess", 0);
+    if (!QCoreApplication::instance()) setenv("QTWEBENGINEPROCESS_PATH", PATCHDESK_QT_LIBEXECS "/QtWebEngineProcess", 0);
 }
 
 }  // namespace skin
