@@ -29,6 +29,7 @@ std::wstring DownloadFailureReason(int event, int lparam) {
         case kDownloadNameTooLong: return L"文件名或扩展名太长";
         case kDownloadNameRefused: return L"目录中的文件名不可用";
         case kDownloadDigestMismatch: return kDownloadDigestMismatchTip;
+        case kDownloadSizeMismatch: return L"大小与目录不符";
         case kDownloadSignatureInvalid: return kDownloadSignatureInvalidTip;
         case kDownloadNotStored: return L"无法存入KB文件夹：" + SystemError(lparam);
         case kDownloadNotRecorded:

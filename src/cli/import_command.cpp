@@ -5,9 +5,9 @@
 #include "cli/cli_session.h"
 #include "cli/options.h"
 #include "cli/terminal.h"
-#include "download/download_callback.h"
 #include "download/nuv_patch_install_logic.h"
 #include "download/nuv_patch_update_callback.h"
+#include "download/patch_file_check.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -19,14 +19,15 @@ const char kHelp[] =
     "Copies the patch files of FOLDER (not of its sub-folders) into the KB folder beside the\n"
     "program and marks their patches downloaded, as the window's \"导入补丁库\" does. Files\n"
     "whose name is no patch of the catalogue are left alone; a file already in the KB folder\n"
-    "is never overwritten. A file whose name carries the SHA-1 digest of its content (the 40\n"
-    "hex digits after the last \"_\") is imported only when its content has that digest.\n"
+    "is never overwritten, unless it cannot be the patch itself. An empty file, a file of\n"
+    "another size than the catalogue gives, and a file whose name carries a SHA-1 digest (the\n"
+    "40 hex digits after the last \"_\") that its content does not have are not imported.\n"
     "\n"
     "  --no-wait  when another program works on this installation, exit with 1 at once\n"
     "             instead of waiting for it\n"
     "\n"
-    "Exit status: 0 done, 1 the folder or the catalogue cannot be read or a file failed its\n"
-    "digest check, 2 wrong usage.\n";
+    "Exit status: 0 done, 1 the folder or the catalogue cannot be read or a file was not\n"
+    "imported for one of those reasons, 2 wrong usage.\n";
 
 class ImportReporter : public INuvPatchUpdateCallback {
 public:
@@ -62,10 +63,10 @@ int RunImportCommand(int argc, char** argv) {
     logic.SetCallback(&reporter);
     logic.ImportPatch(platform::Utf8ToWide(folder));
     logic.SetCallback(nullptr);
-    for (const std::wstring& name : logic.DamagedImports())
-        term::Print(stdout, term::Printable(name) + L"  " + kDownloadDigestMismatchTip + L"，未导入\n");
+    for (const RefusedImport& refused : logic.RefusedImports())
+        term::Print(stdout, term::Printable(refused.name) + L"  " + PatchFileFaultText(refused.check) + L"，未导入\n");
     wchar_t text[64];
     std::swprintf(text, 64, L"已导入%d个补丁\n", reporter.imported_);
     term::Print(stdout, text);
-    return logic.DamagedImports().empty() ? 0 : 1;
+    return logic.RefusedImports().empty() ? 0 : 1;
 }

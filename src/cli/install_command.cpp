@@ -10,9 +10,9 @@
 #include "cli/record_selection.h"
 #include "cli/run_report.h"
 #include "cli/terminal.h"
-#include "download/download_callback.h"
 #include "download/nuv_patch_install_logic.h"
 #include "download/nuv_patch_update_callback.h"
+#include "download/patch_file_check.h"
 #include "platform/text.h"
 #include "shell/nuv_global_config.h"
 
@@ -24,9 +24,10 @@ const char kHelp[] =
     "\n"
     "Copies downloaded patches from the KB folder into the management center's patch store,\n"
     "from which the endpoints install them, as the window's \"开始更新\" does. A file the\n"
-    "store already holds (in any of its folders) is skipped; a file whose content is not the\n"
-    "SHA-1 digest its name carries is not copied. With Config.INI [Patch]\n"
-    "\"save\"=0 the copied files leave the KB folder.\n"
+    "store already holds (in any of its folders) is skipped. An empty file, a file of another\n"
+    "size than the catalogue gives, and a file whose content is not the SHA-1 digest its name\n"
+    "carries are not copied. With Config.INI [Patch] \"save\"=0 the copied files leave the KB\n"
+    "folder.\n"
     "\n"
     "  KBID|URL   the downloaded files of this update, or of this download address\n"
     "  --all      every downloaded patch the store does not hold yet\n"
@@ -52,16 +53,17 @@ public:
         if (code == kInstallEnded) {
             done_ = true;
             ended_.notify_all();
-        } else if (code == kInstallFileDamaged && block) {
-            damaged_ = block->value;
+        } else if (code == kInstallFileRefused && block && block->refusal) {
+            refusedTag_ = block->value;
+            refusal_ = PatchFileFaultText(*block->refusal);
         } else if ((code == kInstallFileCopied || code == kInstallFileFailed) && block) {
             const PatchFileRecord& record = *records_[static_cast<size_t>(block->value)];
             const bool ok = code == kInstallFileCopied;
             (ok ? copied_ : failed_)++;
-            const bool damaged = !ok && damaged_ == block->value;
+            const bool refused = !ok && refusedTag_ == block->value;
             std::wstring outcome = ok ? L"  更新成功" : L"  更新失败";
-            if (damaged) outcome += std::wstring(L" (") + kDownloadDigestMismatchTip + L")";
-            if (!ok) failed_files_.push_back({record.FileName(), damaged ? outcome.substr(2) : L"更新失败 (see Patchdesk.log)"});
+            if (refused) outcome += L" (" + refusal_ + L")";
+            if (!ok) failed_files_.push_back({record.FileName(), refused ? outcome.substr(2) : L"更新失败 (see Patchdesk.log)"});
             term::Print(out_, L"[" + std::to_wstring(block->value + 1) + L"/" + std::to_wstring(records_.size()) + L"] " +
                                   term::Printable(record.FileName()) + outcome + L"\n");
             std::fflush(out_);
@@ -79,7 +81,8 @@ public:
 private:
     const PatchFileRefs& records_;
     std::FILE* out_;
-    int damaged_ = -1;  // the tag of the latest file refused for its digest
+    int refusedTag_ = -1;  // the tag of the latest file refused, and why
+    std::wstring refusal_;
     std::mutex lock_;
     std::condition_variable ended_;
     bool done_ = false;

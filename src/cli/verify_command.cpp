@@ -9,6 +9,7 @@
 #include "cli/terminal.h"
 #include "download/download_callback.h"
 #include "download/nuv_patch_install_logic.h"
+#include "download/patch_file_check.h"
 #include "download/patch_verify.h"
 #include "platform/text.h"
 
@@ -44,7 +45,7 @@ std::wstring Problem(const BadPatchFile& file) {
     }
     if (file.sizeBad) {
         if (!text.empty()) text += L"；";
-        text += L"大小不符（目录 " + std::to_wstring(file.record->Size) + L" 字节，文件 " + std::to_wstring(file.size) + L" 字节）";
+        text += SizeMismatchText(file.record->Size, file.size);
     }
     return text;
 }

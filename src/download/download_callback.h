@@ -39,6 +39,8 @@ enum DownloadEvent : int {
     kDownloadSignatureInvalid = 33,  // (download logic) setting.ini [Net] "VerifySignature" is set and the
                                      // file's Authenticode signature does not lead to those roots (or could
                                      // not be checked); the file is dropped, the attempt counts as failed
+    kDownloadSizeMismatch = 34,    // (download logic) the file's size is not the one the catalogue gives; the
+                                   // file is dropped and the attempt counts as failed
 };
 
 // The rows' tooltips for events 32 and 33, as the window shows them.

@@ -4,6 +4,7 @@
 
 #include "download/folder_files.h"
 #include "download/patch_digest.h"
+#include "download/patch_file_check.h"
 #include "download/nuv_patch_update_callback.h"
 #include "download/patch_mirror.h"
 #include "download/signature_check.h"
@@ -172,18 +173,21 @@ void NuvPatchDownloadLogic::DownloadMainHandler() {
     if (INuvPatchUpdateCallback* callback = callback_) callback->OnDownloadNotify(kDownloadQueueEnded, nullptr, 0);
 }
 
-bool NuvPatchDownloadLogic::Fetch(const platform::Folder& kb, const std::wstring& tmpName, const std::wstring& name,
+bool NuvPatchDownloadLogic::Fetch(const platform::Folder& kb, const std::wstring& tmpName, const PatchFileRecord& record,
                                   std::string& url) {
-    if (downloader_.Download(kb, tmpName, url) != 1 || !kb.IsRegularFile(tmpName)) return false;
-    const std::string expected = DigestInFileName(name);
-    if (!expected.empty()) {
-        const std::string actual = downloader_.FileDigest();
-        if (actual != expected) {
-            NUV_LOG(kTagMain, __LINE__, "File digest mismatch: expected %s, actual %s", expected.c_str(),
-                    actual.empty() ? "(unreadable)" : actual.c_str());
-            return Drop(kb, tmpName, kDownloadDigestMismatch);
+    if (downloader_.Download(kb, tmpName, url) != 1) return false;
+    const auto size = kb.RegularFileSize(tmpName);
+    if (!size) return false;
+    const PatchFileCheck check = CheckPatchFile(record, *size, downloader_.FileDigest());
+    if (!check.Ok()) {
+        LogPatchFileFault(kTagMain, __LINE__, check, record, NuvGlobalConfig::Instance().KbDir() + tmpName);
+        switch (check.fault) {
+            case PatchFileFault::DigestMismatch: return Drop(kb, tmpName, kDownloadDigestMismatch);
+            case PatchFileFault::Empty: return Drop(kb, tmpName, kDownloadBodyIncomplete);
+            default: return Drop(kb, tmpName, kDownloadSizeMismatch);
         }
     }
+    const std::wstring name = record.FileName();
     const std::string roots = SignatureRoots();
     if (roots.empty() || !IsSignedKind(name)) return true;
     std::string detail;
@@ -199,12 +203,28 @@ bool NuvPatchDownloadLogic::Drop(const platform::Folder& kb, const std::wstring&
     return false;
 }
 
-bool NuvPatchDownloadLogic::ReplaceDamaged(const platform::Folder& kb, const std::wstring& tmpName, const std::wstring& name) {
-    if (DigestInFileName(name).empty() || !kb.IsRegularFile(name) ||
-        CheckDigest(name, DigestOfFile(kb, name)) != DigestCheck::Mismatch || !kb.Replace(tmpName, name))
-        return false;
-    NUV_LOG(kTagMain, __LINE__, "Replaced a damaged file: %s", platform::WideToAnsi(name).c_str());
-    return true;
+bool NuvPatchDownloadLogic::Store(const platform::Folder& kb, const std::wstring& tmpName, const PatchFileRecord& record) {
+    const std::wstring name = record.FileName();
+    if (kb.Rename(tmpName, name)) return true;
+    int error = errno;
+    // The destination is not replaced while it can stand for the patch; a file there that
+    // cannot (cut short, empty, or not its name's digest) gives way to the checked download.
+    const auto there = kb.RegularFileSize(name);
+    const bool intact = there && CheckPatchFileIn(kb, name, *there, record).Ok();
+    if (there && !intact) {
+        if (kb.Replace(tmpName, name)) {
+            NUV_LOG(kTagMain, __LINE__, "Replaced a damaged file: %s", platform::WideToAnsi(name).c_str());
+            return true;
+        }
+        error = errno;
+    }
+    kb.Remove(tmpName);
+    NUV_LOG(kTagMain, __LINE__, "rename failed!");
+    if (intact) return true;
+    // A link, a folder or a bad file of that name is not the patch.
+    OnDownloadEvent(kDownloadNotStored, 0, error);
+    OnDownloadEvent(kDownloadIncomplete, 0, 0);
+    return false;
 }
 
 bool NuvPatchDownloadLogic::DownloadOne(const Task& task) {
@@ -236,7 +256,7 @@ bool NuvPatchDownloadLogic::DownloadOne(const Task& task) {
     downloader_.hashBody = !DigestInFileName(fileName).empty();
 
     NUV_LOG(kTagMain, __LINE__, "Downloading(Out): %s", url.c_str());
-    bool fetched = Fetch(kb, tmpName, fileName, url);
+    bool fetched = Fetch(kb, tmpName, record, url);
     if (!fetched && !stopRequested_ && downloader_.LastFailureWasCertificate()) {
         // Whoever answered may be an impostor; the mirror would only give it a second try.
         NUV_LOG(kTagMain, __LINE__, "Certificate check failed; the mirror is not tried.");
@@ -252,7 +272,7 @@ bool NuvPatchDownloadLogic::DownloadOne(const Task& task) {
             case MirrorUrlResult::Ok:
                 NUV_LOG(kTagMain, __LINE__, "Download file from Microsoft failed. Retry from ombra.");
                 NUV_LOG(kTagMain, __LINE__, "Downloading(In): %s", mirrorUrl.c_str());
-                fetched = Fetch(kb, tmpName, fileName, mirrorUrl);
+                fetched = Fetch(kb, tmpName, record, mirrorUrl);
                 break;
         }
     }
@@ -260,19 +280,7 @@ bool NuvPatchDownloadLogic::DownloadOne(const Task& task) {
         kb.Remove(tmpName);
         return false;
     }
-    // The destination is not replaced: a file already there stays as it is, unless the
-    // digest of its name shows it damaged.
-    if (!kb.Rename(tmpName, fileName)) {
-        const int error = errno;
-        if (!ReplaceDamaged(kb, tmpName, fileName)) {
-            kb.Remove(tmpName);
-            NUV_LOG(kTagMain, __LINE__, "rename failed!");
-            if (!kb.IsRegularFile(fileName)) OnDownloadEvent(kDownloadNotStored, 0, error);
-        }
-    }
-    // Downloaded means a regular file is there under its name, whatever the rename did; a
-    // link or a folder of that name is not the patch.
-    return kb.IsRegularFile(fileName);
+    return Store(kb, tmpName, record);
 }
 
 int NuvPatchDownloadLogic::OnDownloadEvent(int event, uintptr_t wparam, int lparam) {

@@ -76,15 +76,16 @@ private:
     void DownloadMainHandler();
     // Steps 2-7 for one task: true when the file lies in KbDir under its name afterwards.
     bool DownloadOne(const Task& task);
-    // One address into the temporary file; true when it arrived whole, has the digest its
-    // name carries (else event 32) and, when signatures are checked, a valid signature
-    // (else event 33). A file that fails is dropped.
-    bool Fetch(const platform::Folder& kb, const std::wstring& tmpName, const std::wstring& name, std::string& url);
+    // One address into the temporary file; true when it arrived whole, has the size the
+    // catalogue gives (else event 34) and the digest its name carries (else event 32) and,
+    // when signatures are checked, a valid signature (else event 33). A file that fails is
+    // dropped.
+    bool Fetch(const platform::Folder& kb, const std::wstring& tmpName, const PatchFileRecord& record, std::string& url);
     // Deletes the temporary file and tells why: `reason`, then event 1. False.
     bool Drop(const platform::Folder& kb, const std::wstring& tmpName, int reason);
-    // Keeps what a failed rename left: true when the checked download replaced a file of
-    // that name whose content is not the digest its name carries.
-    bool ReplaceDamaged(const platform::Folder& kb, const std::wstring& tmpName, const std::wstring& name);
+    // Gives the checked temporary file the patch's name: true when a file that can stand
+    // for the patch lies under it afterwards (else events 19 and 1).
+    bool Store(const platform::Folder& kb, const std::wstring& tmpName, const PatchFileRecord& record);
     bool StopWorker(bool notify);
 
     std::atomic<INuvPatchUpdateCallback*> callback_{nullptr};

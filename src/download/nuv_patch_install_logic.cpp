@@ -14,6 +14,7 @@
 #include "patchdb/nuv_global_upgrade.h"
 #include "patchdb/patch_list.h"
 #include "patchdb/patch_queries.h"
+#include "platform/debug.h"
 #include "platform/files.h"
 #include "platform/folder.h"
 #include "platform/sha1_digest.h"
@@ -46,6 +47,11 @@ bool SameFile(const platform::Folder& a, const std::wstring& nameA, const platfo
 // the store walk and the web server pass it by.
 std::wstring StoreTempName(const std::wstring& name) { return L"." + name + L".part"; }
 
+// The name under which an import copies a file into KB until it is complete and checked:
+// hidden, so the collection, the import and the check pass it by, and partial, so the
+// clean-up of partial downloads removes what a killed import left.
+std::wstring ImportTempName(const std::wstring& name) { return L"." + name + L".tmp"; }
+
 std::string Ansi(const std::wstring& text) { return platform::WideToAnsi(text); }
 
 // Copies `fromName` to the new file `toName`, hashing the copy as it is written when the
@@ -61,10 +67,10 @@ bool CopyHashed(const platform::Folder& from, const std::wstring& fromName, cons
     return true;
 }
 
-void LogMismatch(const char* tag, int line, const std::wstring& name, const std::string& actual, const std::wstring& path) {
-    NUV_LOG(tag, line, "File digest mismatch: expected %s, actual %s", DigestInFileName(name).c_str(),
-            actual.empty() ? "(unreadable)" : actual.c_str());
-    NUV_LOG(tag, line, "File:%s", Ansi(path).c_str());
+void LogCopyError(const std::wstring& source, const std::wstring& dest) {
+    NUV_LOG(kTagImport, __LINE__, "copy file error");
+    NUV_LOG(kTagImport, __LINE__, "source file: %s", Ansi(source).c_str());
+    NUV_LOG(kTagImport, __LINE__, "destinct file: %s", Ansi(dest).c_str());
 }
 }  // namespace
 
@@ -103,6 +109,12 @@ void NuvPatchInstallLogic::Raise(int code) {
     if (INuvPatchUpdateCallback* callback = callback_) callback->OnInstallNotify(code, &block_);
 }
 
+void NuvPatchInstallLogic::Refuse(int code, const PatchFileCheck& check) {
+    block_.refusal = &check;
+    Raise(code);
+    block_.refusal = nullptr;
+}
+
 std::unordered_map<std::string, PatchFileRecord*> NuvPatchInstallLogic::RecordsByFileName() {
     std::unordered_map<std::string, PatchFileRecord*> byName;
     for (const auto& record : patchdb::GetPatchList())
@@ -122,44 +134,63 @@ void NuvPatchInstallLogic::ImportPatch(const std::wstring& folder) {
     const platform::Folder kb = OpenKbFolder(false);
     PatchFileRefs imported;
     std::unordered_set<PatchFileRecord*> counted;
-    damagedImports_.clear();
+    refusedImports_.clear();
     for (const std::wstring& name : ListPlainFileNames(dir)) {
         if (name.empty() || name[0] == L'.') continue;
         auto found = byName.find(FoldKey(name));
         if (found == byName.end()) continue;
         PatchFileRecord* record = found->second;
-        const std::wstring source = dir + name;
-        const std::wstring fileName = record->FileName();
-        const std::wstring dest = config.KbDir() + fileName;
-        bool ok = IsSafeFileName(platform::WideToUtf8(fileName)) && from.IsOpen() && kb.IsOpen();
-        std::string actual;
-        if (ok && !SameFile(from, name, kb, fileName)) {
-            ok = CopyHashed(from, name, kb, fileName, fileName, actual);
-            if (!ok) {
-                NUV_LOG(kTagImport, __LINE__, "copy file error");
-                NUV_LOG(kTagImport, __LINE__, "source file: %s", Ansi(source).c_str());
-                NUV_LOG(kTagImport, __LINE__, "destinct file: %s", Ansi(dest).c_str());
-            }
-        } else if (ok && !DigestInFileName(fileName).empty()) {
-            actual = DigestOfFile(kb, fileName);  // the file in KB itself
-        }
-        // A damaged copy leaves KB again; a damaged file that was in KB already stays for
-        // the user to look at, but neither counts as imported.
-        if (ok && CheckDigest(fileName, actual) == DigestCheck::Mismatch) {
-            LogMismatch(kTagImport, __LINE__, fileName, actual, source);
-            if (!SameFile(from, name, kb, fileName)) kb.Remove(fileName);
-            ok = false;
-            damagedImports_.push_back(name);
-            block_.value = static_cast<int32_t>(damagedImports_.size() - 1);
-            Raise(kImportFileDamaged);
-        }
-        if (ok && counted.insert(record).second) imported.push_back(record);
+        if (ImportOne(from, name, kb, dir, *record) && counted.insert(record).second) imported.push_back(record);
     }
     Raise(kImportFlagging);
     patchdb::SetDownloadFlag(config.LocalDbPath(), imported);
     block_.value = static_cast<int32_t>(imported.size());
     NUV_LOG(kTagImport, __LINE__, "import %d patch(es)", block_.value);
     Raise(kImportEnded);
+}
+
+bool NuvPatchInstallLogic::ImportOne(const platform::Folder& from, const std::wstring& name, const platform::Folder& kb,
+                                     const std::wstring& dir, const PatchFileRecord& record) {
+    const std::wstring fileName = record.FileName();
+    if (!IsSafeFileName(platform::WideToUtf8(fileName)) || !from.IsOpen() || !kb.IsOpen()) return false;
+    const std::wstring source = dir + name;
+    const std::wstring dest = NuvGlobalConfig::Instance().KbDir() + fileName;
+    const auto there = kb.RegularFileSize(fileName);
+    PatchFileCheck check;
+    bool ok = false;
+    if (SameFile(from, name, kb, fileName)) {
+        // The file in KB itself: a bad one stays for the user to look at, but does not count.
+        check = CheckPatchFileIn(kb, fileName, there.value_or(0), record);
+        ok = check.Ok();
+    } else if (there && CheckPatchFileIn(kb, fileName, *there, record).Ok()) {
+        LogCopyError(source, dest);  // a good file of that name is never overwritten
+    } else {
+        // Copied under a temporary name and checked there: a kill or a failure half-way
+        // never leaves part of a file under the patch's name. A bad file of that name (the
+        // remains of such a copy) gives way to the checked one.
+        const std::wstring temp = ImportTempName(fileName);
+        std::string actual;
+        if (!kb.Remove(temp) || !CopyHashed(from, name, kb, temp, fileName, actual)) {
+            LogCopyError(source, dest);
+            kb.Remove(temp);
+            return false;
+        }
+        check = CheckPatchFile(record, kb.RegularFileSize(temp).value_or(0), actual);
+        if (check.Ok()) {
+            platform::KillPoint("import-copied");
+            ok = there ? kb.Replace(temp, fileName) : kb.Rename(temp, fileName);
+            if (!ok) LogCopyError(source, dest);
+            else if (there) NUV_LOG(kTagImport, __LINE__, "Replaced a damaged file: %s", Ansi(dest).c_str());
+        }
+        if (!ok) kb.Remove(temp);
+    }
+    if (!check.Ok()) {
+        LogPatchFileFault(kTagImport, __LINE__, check, record, source);
+        refusedImports_.push_back({name, check});
+        block_.value = static_cast<int32_t>(refusedImports_.size() - 1);
+        Refuse(kImportFileRefused, refusedImports_.back().check);
+    }
+    return ok;
 }
 
 void NuvPatchInstallLogic::CollectDownloaded() {
@@ -285,6 +316,12 @@ int NuvPatchInstallLogic::InstallOne(const Task& task) {
         NUV_LOG(kTagInstall, __LINE__, "CopyFileW File not Exist %s", Ansi(source).c_str());
         return kInstallFileFailed;
     }
+    // Nothing that cannot be the patch goes into the store, whatever the store holds.
+    if (const PatchFileCheck check = CheckPatchSize(*task.record, *size); !check.Ok()) {
+        LogPatchFileFault(kTagInstall, __LINE__, check, *task.record, source);
+        Refuse(kInstallFileRefused, check);
+        return kInstallFileFailed;
+    }
     if (!to.IsOpen() || to.RegularFileSize(name) == size) return kInstallFileFailed;
     // Copied under a temporary name and renamed when complete, so an interrupted copy
     // never stands in the store under the patch's name.
@@ -297,10 +334,10 @@ int NuvPatchInstallLogic::InstallOne(const Task& task) {
         return kInstallFileFailed;
     }
     // The copy is checked as it was written, before it takes the patch's name in the store.
-    if (CheckDigest(name, actual) == DigestCheck::Mismatch) {
-        LogMismatch(kTagInstall, __LINE__, name, actual, source);
+    if (const PatchFileCheck check = CheckPatchFile(*task.record, to.RegularFileSize(temp).value_or(0), actual); !check.Ok()) {
+        LogPatchFileFault(kTagInstall, __LINE__, check, *task.record, source);
         to.Remove(temp);
-        Raise(kInstallFileDamaged);
+        Refuse(kInstallFileRefused, check);
         return kInstallFileFailed;
     }
     if (!to.Rename(temp, name)) {

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "download/patch_file_check.h"
 #include "patchdb/patch_record.h"
 
 class INuvPatchUpdateCallback;
@@ -21,6 +22,8 @@ class INuvPatchUpdateCallback;
 // number of imported patches with the import's last event.
 struct InstallEventBlock {
     int32_t value = 0;
+    // With events 8 and 9: why the file was refused; valid during the event only.
+    const PatchFileCheck* refusal = nullptr;
 };
 
 enum InstallEvent : int {
@@ -32,11 +35,18 @@ enum InstallEvent : int {
     kImportKbDirReady = 5,
     kImportFlagging = 6,
     kImportEnded = 7,  // block: the number of patches imported
-    // The file's content is not the SHA-1 digest its name carries. Import: the file is not
-    // imported (block: its index in DamagedImports). Install: nothing is copied into the
-    // store (block: the tag); code 2 follows.
-    kImportFileDamaged = 8,
-    kInstallFileDamaged = 9,
+    // The file cannot stand for its patch: empty, of another size than the catalogue's, or
+    // not the SHA-1 digest its name carries (the block's refusal says which). Import: the
+    // file is not imported (block: its index in RefusedImports). Install: nothing is copied
+    // into the store (block: the tag); code 2 follows.
+    kImportFileRefused = 8,
+    kInstallFileRefused = 9,
+};
+
+// A file the import refused: its name in the folder imported from, and why.
+struct RefusedImport {
+    std::wstring name;
+    PatchFileCheck check;
 };
 
 class NuvPatchInstallLogic {
@@ -52,13 +62,14 @@ public:
     void SetCallback(INuvPatchUpdateCallback* callback) { callback_ = callback; }
 
     // Copies the patch files of `folder` (not its sub-folders) into KbDir and flags their
-    // patches downloaded. A file already in KbDir is never overwritten. Synchronous.
+    // patches downloaded. Each copy takes the patch's name only when it is complete and
+    // checked; a file already in KbDir is never overwritten unless it fails the check
+    // itself. Synchronous.
     void ImportPatch(const std::wstring& folder);
     // The records whose file lies in KbDir, with State bit 2 (a store is configured) or 8.
     void CollectDownloaded();
-    // The names of the files the last ImportPatch refused because their content is not the
-    // digest their name carries.
-    const std::vector<std::wstring>& DamagedImports() const { return damagedImports_; }
+    // The files the last ImportPatch refused, in the order it met them.
+    const std::vector<RefusedImport>& RefusedImports() const { return refusedImports_; }
     // CollectDownloaded, then bit 4 for the files the store already holds (in any of its
     // sub-folders). The list stays valid until the next call.
     const PatchFileRefs& GetInstallList();
@@ -88,12 +99,16 @@ private:
 
     void InstallMainHandler();
     int InstallOne(const Task& task);
+    // One file of the import: true when it lies checked in KbDir under its patch's name.
+    bool ImportOne(const platform::Folder& from, const std::wstring& name, const platform::Folder& kb,
+                   const std::wstring& dir, const PatchFileRecord& record);
+    void Refuse(int code, const PatchFileCheck& check);
     void Raise(int code);
     std::atomic<INuvPatchUpdateCallback*> callback_{nullptr};
     PatchFileRefs installList_;
     PatchFileRefs kbList_;
     std::vector<std::wstring> storeNames_;
-    std::vector<std::wstring> damagedImports_;
+    std::vector<RefusedImport> refusedImports_;
     std::unordered_map<PatchFileRecord*, uint64_t> kbSizes_;  // size of each KB list record's file
     mutable std::mutex installLock_;  // queue_, running_, stopping_
     std::deque<Task> queue_;

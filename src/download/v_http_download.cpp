@@ -54,6 +54,7 @@ VHttpDownload::~VHttpDownload() {
     CloseOutputFile();
     if (handle_) curl_easy_cleanup(handle_);
     if (headerList_) curl_slist_free_all(headerList_);
+    if (resumeHeaders_) curl_slist_free_all(resumeHeaders_);
 }
 
 std::string VHttpDownload::DefaultCaBundle() {
@@ -108,6 +109,9 @@ int VHttpDownload::Raise(int event, uintptr_t wparam, int lparam) {
 void VHttpDownload::ResetCounters() {
     resumeFrom_ = 0;
     rangeStart_ = -1;
+    rangeTotal_ = -1;
+    answer_ = file_ = Validators{};
+    fileLength_ = -1;
     bodyStarted_ = false;
     hashed_ = false;
     downloadedBytes_ = 0;
@@ -254,19 +258,27 @@ int VHttpDownload::Download(const platform::Folder& folder, const std::wstring& 
                 Raise(kDownloadRetry);
             }
             CURLcode rc = curl_easy_perform(handle_);
+            bool resumed = false;
             for (int resume = 1; rc != CURLE_OK && resume <= resumeAttempts && Resumable(rc); ++resume) {
-                NUV_LOG(kTagDownload, __LINE__, "Transfer broken at %lld bytes (curl_easy_perform err:%d); resuming (%d of %d).",
-                        static_cast<long long>(downloadedBytes_), static_cast<int>(rc), resume, resumeAttempts);
-                resumeFrom_ = downloadedBytes_;
-                const std::string range = std::to_string(resumeFrom_) + "-";
-                curl_easy_setopt(handle_, CURLOPT_RANGE, range.c_str());
+                const long long at = downloadedBytes_;
+                if (!file_.IfRange().empty())
+                    NUV_LOG(kTagDownload, __LINE__, "Transfer broken at %lld bytes (curl_easy_perform err:%d); resuming (%d of %d).",
+                            at, static_cast<int>(rc), resume, resumeAttempts);
+                else
+                    NUV_LOG(kTagDownload, __LINE__,
+                            "Transfer broken at %lld bytes (curl_easy_perform err:%d); no validator to resume with, starting over (%d of %d).",
+                            at, static_cast<int>(rc), resume, resumeAttempts);
+                resumed = true;
+                if (!PrepareResume()) break;
                 rc = curl_easy_perform(handle_);
             }
             // Still set only when the last answer continued the file (a 206).
             const bool continued = resumeFrom_ > 0;
-            if (continued) {
+            resumeFrom_ = 0;
+            if (resumed) {
+                // Further attempts ask for the whole file again, with the usual headers.
                 curl_easy_setopt(handle_, CURLOPT_RANGE, static_cast<const char*>(nullptr));
-                resumeFrom_ = 0;
+                curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, plainHeaders ? static_cast<curl_slist*>(nullptr) : headerList_);
             }
             if (rc != CURLE_OK) {
                 NUV_LOG(kTagDownload, __LINE__, "curl_easy_perform err:%d", static_cast<int>(rc));

@@ -55,8 +55,12 @@ public:
     // when it has exactly this size.
     int64_t expectedSize = 0;
     // A transfer that breaks after data arrived (connection reset, body cut short, no data
-    // for `timeout`) is asked for again from where the file ends, with a Range, this many
-    // times before the call fails. A server that answers the whole file instead starts it over.
+    // for `timeout`) is asked for again this many times before the call fails: from where
+    // the file ends, with a Range and an If-Range naming the version that arrived (its
+    // strong ETag, else its Last-Modified), so that the server sends the rest of that
+    // version or the whole of the one it holds now, which starts the file over. Without
+    // such a validator the file starts over at once: the rest of another version would be
+    // joined to the first part unnoticed.
     int resumeAttempts = 3;
     // The file download computes the SHA-1 of the file as it is written (FileDigest). Off
     // by default: hashing costs as much CPU time as a fast transfer itself.
@@ -119,8 +123,17 @@ private:
     void RemoveOutput();
     void ResetCounters();
     bool Resumable(int result) const;
+    // Asks again after a break: the rest with a Range where the file has a validator, else
+    // the whole file into the emptied file. False when the file cannot be emptied.
+    bool PrepareResume();
+    // Drops what the file holds: it is written again from its first byte.
+    bool StartOver();
+    // The first body bytes of a response that starts the file: its validator and length
+    // are what a later Range must match.
+    void AdoptAnswer();
     // The first body bytes of a response to a Range request: go on with the file, start it
-    // over (the whole file came), or refuse an answer that does not start where asked.
+    // over (the whole file came), or refuse an answer that does not continue it (another
+    // start, or another version of the file).
     bool TakeRangeAnswer();
     bool Cancelled() const { return cancel_.load(std::memory_order_relaxed); }
 
@@ -139,9 +152,21 @@ private:
     long responseCode_ = 0;
     bool headerSeen_ = false;
     bool chunked_ = false;          // the latest response came with chunked encoding
-    bool bodyStarted_ = false;      // a body byte of the latest response has arrived
+    bool bodyStarted_ = false;      // a body byte of the latest 2xx response has arrived
     int64_t resumeFrom_ = 0;        // the Range start of the running request; 0: none
     int64_t rangeStart_ = -1;       // the start its Content-Range names; -1: none
+    int64_t rangeTotal_ = -1;       // the whole length its Content-Range names; -1: none
+    // What names a version of the file: of the response being received, and of the one
+    // that started the file being written.
+    struct Validators {
+        std::string etag, lastModified;
+        // The If-Range value: a strong ETag, else (no ETag at all) Last-Modified; empty
+        // when there is none a Range may rely on.
+        std::string IfRange() const;
+    };
+    Validators answer_, file_;
+    int64_t fileLength_ = -1;       // the whole length the response that started the file announced
+    curl_slist* resumeHeaders_ = nullptr;  // the request headers of a Range request
     bool hashed_ = false;           // the file of this call was hashed as written
     platform::Sha1Digest digest_;
     int lastTransferError_ = 0;

@@ -18,6 +18,32 @@ using download_detail::kTagDownload;
 using download_detail::kTagWriteFile;
 using download_detail::StartsWithNoCase;
 
+namespace {
+
+// The value of a header line after its name and colon, without the spaces around it and the
+// line end. Empty for a value a request header could not carry back as it is: control
+// characters, or longer than any validator a server sends.
+std::string HeaderValue(std::string_view line, size_t nameLength) {
+    std::string_view value = line.substr(nameLength);
+    const size_t first = value.find_first_not_of(" \t");
+    const size_t last = value.find_last_not_of(" \t\r\n");
+    if (first == std::string_view::npos || last == std::string_view::npos || last < first) return {};
+    value = value.substr(first, last - first + 1);
+    if (value.size() > 256) return {};
+    for (unsigned char c : value)
+        if (c < 0x20 || c == 0x7f) return {};
+    return std::string(value);
+}
+
+}  // namespace
+
+std::string VHttpDownload::Validators::IfRange() const {
+    // A weak ETag may not be used for a range: the parts of two versions it calls equal
+    // need not fit together. Last-Modified counts only for a server that sends no ETag.
+    if (!etag.empty()) return StartsWithNoCase(etag, "w/") ? std::string() : etag;
+    return lastModified;
+}
+
 size_t VHttpDownload::HeaderCallback(char* data, size_t size, size_t count, void* self) {
     auto* d = static_cast<VHttpDownload*>(self);
     const std::string_view line(data, size * count);
@@ -25,10 +51,19 @@ size_t VHttpDownload::HeaderCallback(char* data, size_t size, size_t count, void
         d->chunked_ = false;
         d->bodyStarted_ = false;
         d->rangeStart_ = -1;
+        d->rangeTotal_ = -1;
+        d->answer_ = Validators{};
     } else if (StartsWithNoCase(line, "content-range:")) {
-        // "Content-Range: bytes 600-999/1000"
+        // "Content-Range: bytes 600-999/1000"; the length after "/" may be "*" (unknown).
         const size_t digits = line.find_first_of("0123456789");
         if (digits != std::string_view::npos) d->rangeStart_ = std::strtoll(line.data() + digits, nullptr, 10);
+        const size_t slash = line.find('/');
+        if (slash != std::string_view::npos && slash + 1 < line.size() && line[slash + 1] >= '0' && line[slash + 1] <= '9')
+            d->rangeTotal_ = std::strtoll(line.data() + slash + 1, nullptr, 10);
+    } else if (StartsWithNoCase(line, "etag:")) {
+        d->answer_.etag = HeaderValue(line, 5);
+    } else if (StartsWithNoCase(line, "last-modified:")) {
+        d->answer_.lastModified = HeaderValue(line, 14);
     } else if (StartsWithNoCase(line, "transfer-encoding:") && platform::ToLower(line).find("chunked") != std::string::npos)
         d->chunked_ = true;
     if (!d->headerSeen_) {
@@ -84,21 +119,64 @@ bool VHttpDownload::Resumable(int result) const {
     }
 }
 
-bool VHttpDownload::TakeRangeAnswer() {
-    if (responseCode_ == 206 && rangeStart_ == resumeFrom_) return true;
-    if (responseCode_ == 206) {
-        NUV_LOG(kTagDownload, __LINE__, "Range answer starts at %lld, asked for %lld.", static_cast<long long>(rangeStart_),
-                static_cast<long long>(resumeFrom_));
-        return false;
+bool VHttpDownload::PrepareResume() {
+    curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, plainHeaders ? static_cast<curl_slist*>(nullptr) : headerList_);
+    if (resumeHeaders_) curl_slist_free_all(resumeHeaders_);
+    resumeHeaders_ = nullptr;
+    const std::string validator = file_.IfRange();
+    if (validator.empty()) {
+        curl_easy_setopt(handle_, CURLOPT_RANGE, static_cast<const char*>(nullptr));
+        return StartOver();
     }
-    // The whole file again: what came before is dropped, and the digest starts over with it.
-    NUV_LOG(kTagDownload, __LINE__, "The server sent the whole file again (status %d); starting it over.",
-            static_cast<int>(responseCode_));
+    resumeFrom_ = downloadedBytes_;
+    const std::string range = std::to_string(resumeFrom_) + "-";
+    curl_easy_setopt(handle_, CURLOPT_RANGE, range.c_str());
+    if (!plainHeaders) resumeHeaders_ = curl_slist_append(resumeHeaders_, "Connection: close");
+    resumeHeaders_ = curl_slist_append(resumeHeaders_, ("If-Range: " + validator).c_str());
+    curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, resumeHeaders_);
+    return resumeHeaders_ != nullptr;
+}
+
+bool VHttpDownload::StartOver() {
     if (ftruncate(outFd_, 0) != 0 || lseek(outFd_, 0, SEEK_SET) != 0) return false;
     if (hashed_) digest_.Reset();
     downloadedBytes_ = 0;
     acceptedBytes_ = 0;
     resumeFrom_ = 0;
+    return true;
+}
+
+void VHttpDownload::AdoptAnswer() {
+    file_ = answer_;
+    curl_off_t length = -1;
+    curl_easy_getinfo(handle_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    fileLength_ = length;
+}
+
+bool VHttpDownload::TakeRangeAnswer() {
+    if (responseCode_ == 206 && rangeStart_ != resumeFrom_) {
+        NUV_LOG(kTagDownload, __LINE__, "Range answer starts at %lld, asked for %lld.", static_cast<long long>(rangeStart_),
+                static_cast<long long>(resumeFrom_));
+        return false;
+    }
+    if (responseCode_ == 206) {
+        // A server that ignores If-Range sends the range of whatever it holds now: the
+        // version its answer names, or the whole length, tells.
+        const std::string& mine = file_.etag.empty() ? file_.lastModified : file_.etag;
+        const std::string& theirs = file_.etag.empty() ? answer_.lastModified : answer_.etag;
+        if ((!theirs.empty() && theirs != mine) || (rangeTotal_ >= 0 && fileLength_ >= 0 && rangeTotal_ != fileLength_)) {
+            NUV_LOG(kTagDownload, __LINE__, "Range answer is of another version of the file (%s, length %lld; asked for %s, length %lld).",
+                    theirs.c_str(), static_cast<long long>(rangeTotal_), mine.c_str(), static_cast<long long>(fileLength_));
+            return false;
+        }
+        return true;
+    }
+    // The whole file again, the version named or another: what came before is dropped,
+    // and the digest and the version start over with it.
+    NUV_LOG(kTagDownload, __LINE__, "The server sent the whole file again (status %d); starting it over.",
+            static_cast<int>(responseCode_));
+    if (!StartOver()) return false;
+    AdoptAnswer();
     return true;
 }
 
@@ -109,9 +187,10 @@ void VHttpDownload::RemoveOutput() {
 size_t VHttpDownload::WriteFile(char* data, size_t size, size_t count, void* self) {
     auto* d = static_cast<VHttpDownload*>(self);
     size_t bytes = size * count;
-    if (!d->bodyStarted_) {
+    if (!d->bodyStarted_ && Is2xx(d->responseCode_)) {
         d->bodyStarted_ = true;
-        if (d->resumeFrom_ > 0 && Is2xx(d->responseCode_) && !d->TakeRangeAnswer()) return 0;
+        if (d->resumeFrom_ == 0) d->AdoptAnswer();
+        else if (!d->TakeRangeAnswer()) return 0;
     }
     curl_off_t length = -1;
     curl_easy_getinfo(d->handle_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);

@@ -44,11 +44,14 @@ std::string DigestName(int kb, const std::string& content) {
     return "kb" + std::to_string(kb) + "-x64_" + Sha1Hex(content) + ".msu";
 }
 
-std::string Update(int kb, const std::string& url) {
+std::string Update(int kb, const std::string& url, size_t size = 20000) {
     return "<u><KBID>" + std::to_string(kb) + "</KBID><Name>Update " + std::to_string(kb) +
            "</Name><Pubdate>2020-1-1</Pubdate><WarnLevel>1</WarnLevel><Subitems><s><Condition os=\"win7\"/><CN><DownURL>" +
-           url + "</DownURL><Size>20000</Size></CN></s></Subitems></u>";
+           url + "</DownURL><Size>" + std::to_string(size) + "</Size></CN></s></Subitems></u>";
 }
+
+// kb4 is large: a download slow enough to stop, a copy long enough to kill.
+constexpr size_t kLargeSize = 256u << 20;
 
 class CliDownload : public ::testing::Test {
 protected:
@@ -87,7 +90,8 @@ protected:
         WriteFile(tmp / "center.reg", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Veltra\\Hubcon]\r\n\"Path\"=\"" + (tmp / "center") + "\"\r\n");
         WriteFile(tmp / "none.reg", "");
         std::string catalogue = "<lib><Updates>";
-        for (int kb : {1, 2, 3, 4, 5, 6}) catalogue += Update(kb, patches.Url("/w/kb" + std::to_string(kb) + ".msu"));
+        for (int kb : {1, 2, 3, 4, 5, 6})
+            catalogue += Update(kb, patches.Url("/w/kb" + std::to_string(kb) + ".msu"), kb == 4 ? kLargeSize : 20000);
         catalogue += Update(7, "http://127.0.0.1:" + std::to_string(testservers::FreePort()) + "/w/kb7.msu");  // refused
         for (int kb : {8, 9, 10}) catalogue += Update(kb, patches.Url("/w/" + DigestName(kb, DigestContent('8'))));
         catalogue += "</Updates></lib>";
@@ -142,7 +146,8 @@ TEST_F(CliDownload, DownloadImportAndInstall) {
     EXPECT_FALSE(fs::exists(tmp / "app/KB/kb5.msu.tmp"));
 
     fs::create_directories(tmp / "elsewhere");
-    WriteFile(tmp / "elsewhere/kb3.msu", "fetched elsewhere");
+    const std::string fetched(20000, 'e');
+    WriteFile(tmp / "elsewhere/kb3.msu", fetched);
     WriteFile(tmp / "elsewhere/notes.txt", "not a patch");
     ASSERT_EQ(Run({"import", tmp / "elsewhere"}, out), 0) << out;
     EXPECT_TRUE(Has(out, "已导入1个补丁")) << out;
@@ -157,7 +162,7 @@ TEST_F(CliDownload, DownloadImportAndInstall) {
     EXPECT_TRUE(Has(out, "kb3.msu  已在补丁库中")) << out;
     EXPECT_TRUE(Has(out, "更新成功 2 个，失败 0 个")) << out;
     const std::string store = tmp / "center/kb/localkbdir/";
-    EXPECT_EQ(ReadFile(store + "kb3.msu"), "fetched elsewhere");
+    EXPECT_TRUE(ReadFile(store + "kb3.msu") == fetched);
     EXPECT_EQ(ReadFile(store + "kb1.msu"), std::string(20000, '1'));
     EXPECT_TRUE(fs::exists(tmp / "app/KB/kb1.msu"));  // the save flag defaults to keeping them
     ASSERT_EQ(Run({"install", "--all"}, out), 0) << out;
@@ -243,27 +248,70 @@ TEST_F(CliDownload, WritingCommandsTakeTurnsOnOneInstallation) {
 
 TEST_F(CliDownload, AnInstallKilledMidCopyIsFinishedByTheNext) {
     // Large enough that the copy is still running when the test sees it start.
-    const size_t size = 256u << 20;
+    const size_t size = kLargeSize;
     {
         std::string big(size, 'k');
-        WriteFile(tmp / "app/KB/kb3.msu", big);
+        WriteFile(tmp / "app/KB/kb4.msu", big);
     }
     const std::string store = tmp / "center/kb/localkbdir/";
-    testsupport::Child install(Argv({"install", "KB3"}), tmp / "out.txt", Env());
+    testsupport::Child install(Argv({"install", "KB4"}), tmp / "out.txt", Env());
     struct stat st;
     const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (lstat((store + ".kb3.msu.part").c_str(), &st) != 0 && std::chrono::steady_clock::now() < deadline) {}
+    while (lstat((store + ".kb4.msu.part").c_str(), &st) != 0 && std::chrono::steady_clock::now() < deadline) {}
     install.Signal(SIGKILL);
     install.Wait();
-    ASSERT_EQ(lstat((store + ".kb3.msu.part").c_str(), &st), 0) << "the copy was never seen running";
+    ASSERT_EQ(lstat((store + ".kb4.msu.part").c_str(), &st), 0) << "the copy was never seen running";
     EXPECT_LT(static_cast<size_t>(st.st_size), size);
-    EXPECT_FALSE(fs::exists(store + "kb3.msu"));  // nothing half-copied under the patch's name
+    EXPECT_FALSE(fs::exists(store + "kb4.msu"));  // nothing half-copied under the patch's name
 
     std::string out;
+    ASSERT_EQ(Run({"install", "KB4"}, out), 0) << out;
+    EXPECT_TRUE(Has(out, "[1/1] kb4.msu  更新成功")) << out;
+    EXPECT_EQ(fs::file_size(store + "kb4.msu"), size);
+    EXPECT_FALSE(fs::exists(store + ".kb4.msu.part"));
+}
+
+TEST_F(CliDownload, OnlyWholeFilesCountAsPatches) {
+    std::string out;
+    // An import killed after its copy, before the copy takes the patch's name: nothing
+    // stands under that name, and the next import finishes the work.
+    fs::create_directories(tmp / "elsewhere");
+    const std::string whole(20000, 'w');
+    WriteFile(tmp / "elsewhere/kb1.msu", whole);
+    std::vector<std::string> env = Env();
+    env.push_back("PATCHDESK_TEST_KILL_AT=import-copied");
+    EXPECT_EQ(testsupport::RunProgram(Argv({"import", tmp / "elsewhere"}), tmp / "out.txt", env), 128 + SIGKILL);
+    EXPECT_FALSE(fs::exists(tmp / "app/KB/kb1.msu"));
+    EXPECT_TRUE(fs::exists(tmp / "app/KB/.kb1.msu.tmp"));
+    ASSERT_EQ(Run({"list", "--downloaded", "--format", "tsv"}, out), 0);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;  // the header alone
+    ASSERT_EQ(Run({"import", tmp / "elsewhere"}, out), 0) << out;
+    EXPECT_TRUE(Has(out, "已导入1个补丁")) << out;
+    EXPECT_TRUE(ReadFile(tmp / "app/KB/kb1.msu") == whole);
+    EXPECT_FALSE(fs::exists(tmp / "app/KB/.kb1.msu.tmp"));
+
+    // An empty file and a file of another size than the catalogue's are refused, and why.
+    fs::remove(tmp / "elsewhere/kb1.msu");
+    WriteFile(tmp / "elsewhere/kb5.msu", "");
+    WriteFile(tmp / "elsewhere/kb6.msu", "short");
+    EXPECT_EQ(Run({"import", tmp / "elsewhere"}, out), 1) << out;
+    EXPECT_TRUE(Has(out, "kb5.msu  文件为空，未导入")) << out;
+    EXPECT_TRUE(Has(out, "kb6.msu  大小不符（目录 20000 字节，文件 5 字节），未导入")) << out;
+    EXPECT_TRUE(Has(out, "已导入0个补丁")) << out;
+    EXPECT_FALSE(fs::exists(tmp / "app/KB/kb5.msu"));
+    EXPECT_FALSE(fs::exists(tmp / "app/KB/kb6.msu"));
+
+    // What an older version's killed import left under the patch's name: the install
+    // refuses it, and the download replaces it.
+    WriteFile(tmp / "app/KB/kb3.msu", std::string(7000, 'e'));
+    EXPECT_EQ(Run({"install", "KB3", "--format", "json"}, out), 1) << out;
+    EXPECT_TRUE(Has(out, "{\"file\":\"kb3.msu\",\"reason\":\"更新失败 (大小不符（目录 20000 字节，文件 7000 字节）)\"}")) << out;
+    EXPECT_FALSE(fs::exists(tmp / "center/kb/localkbdir/kb3.msu"));
+    ASSERT_EQ(Run({"download", "KB3", "--quiet"}, out), 0) << out;
+    EXPECT_TRUE(Has(out, "[1/1] kb3.msu  下载完成")) << out;
+    EXPECT_TRUE(ReadFile(tmp / "app/KB/kb3.msu") == std::string(20000, '3'));
     ASSERT_EQ(Run({"install", "KB3"}, out), 0) << out;
     EXPECT_TRUE(Has(out, "[1/1] kb3.msu  更新成功")) << out;
-    EXPECT_EQ(fs::file_size(store + "kb3.msu"), size);
-    EXPECT_FALSE(fs::exists(store + ".kb3.msu.part"));
 }
 
 // --format json: stdout holds exactly one JSON object whatever the outcome, for monitoring

@@ -49,7 +49,10 @@ protected:
             });
         });
         // Sends a little, then nothing for up to 30 seconds.
+        // A stable file (it names its version, so a break is resumed with a Range) that
+        // stalls after its first 1000 bytes.
         r.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_header("ETag", "\"stall\"");
             res.set_content_provider(100000, "application/octet-stream",
                                      [this](size_t offset, size_t, httplib::DataSink& sink) {
                                          if (offset == 0) return sink.write(body_.data(), 1000);

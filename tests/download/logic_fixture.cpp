@@ -7,6 +7,7 @@
 
 #include "download/nuv_patch_download_logic.h"
 #include "download/nuv_patch_install_logic.h"
+#include "download/patch_file_check.h"
 #include "patchdb/patch_list.h"
 #include "patchdb/patch_queries.h"
 #include "platform/text.h"
@@ -23,7 +24,7 @@ int Recorder::OnDownloadNotify(int event, DownloadEventBlock* block, int lparam)
 
 int Recorder::OnInstallNotify(int code, InstallEventBlock* block) {
     std::lock_guard<std::mutex> guard(lock_);
-    installs_.push_back({code, -1, block ? block->value : -1});
+    installs_.push_back({code, -1, block ? block->value : -1, block && block->refusal ? PatchFileFaultText(*block->refusal) : L""});
     changed_.notify_all();
     return 0;
 }
@@ -103,9 +104,10 @@ void LogicTest::UseCenter(bool withCenter) {
     ASSERT_EQ(NuvPatchInstallLogic::PatchStore().empty(), !withCenter);
 }
 
-PatchFileRecord* LogicTest::AddRecord(const std::wstring& url, uint32_t state) {
+PatchFileRecord* LogicTest::AddRecord(const std::wstring& url, uint32_t state, int64_t size) {
     PatchFileList one;
     one.push_back(patchdbtest::MakeRecord(url, L"KB" + std::to_wstring(patchdb::PatchList().size() + 100), kCategoryOs, state));
+    one.front()->Size = size;
     EXPECT_EQ(patchdb::AddNewPath2DB(DbPath(), one), 0);
     PatchFileRecord* record = one.front().get();
     patchdb::PatchList().push_back(std::move(one.front()));

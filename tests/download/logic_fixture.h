@@ -16,6 +16,7 @@ struct Notice {
     int event;
     int tag;      // -1 when the block was null
     int lparam;   // slot 0: lparam; slot 1: the block's value
+    std::wstring refusal = {};  // slot 1: why a file was refused, in the user's words
 };
 
 class Recorder : public INuvPatchUpdateCallback {
@@ -48,8 +49,8 @@ protected:
 
     // Re-reads the configuration with a management center (and its patch store) or without.
     void UseCenter(bool withCenter);
-    // A record in PatchList and in the database.
-    PatchFileRecord* AddRecord(const std::wstring& url, uint32_t state = 0);
+    // A record in PatchList and in the database; `size` is the catalogue's (0: it gives none).
+    PatchFileRecord* AddRecord(const std::wstring& url, uint32_t state = 0, int64_t size = 0);
     // The State column of the row of a URL.
     std::string DbState(const std::wstring& url);
     std::string KbDir() const;

@@ -27,12 +27,17 @@ std::vector<std::string> RawHttpServer::Ranges() const {
     return ranges_;
 }
 
-std::string RawHttpServer::RangeAnswer(const std::string& body, const std::string& range) {
-    if (range.empty()) return Head(200, "Content-Length: " + std::to_string(body.size()) + "\r\n") + body;
+std::vector<std::string> RawHttpServer::IfRanges() const {
+    std::lock_guard<std::mutex> guard(rangesLock_);
+    return ifRanges_;
+}
+
+std::string RawHttpServer::RangeAnswer(const std::string& body, const std::string& range, const std::string& headers) {
+    if (range.empty()) return Head(200, "Content-Length: " + std::to_string(body.size()) + "\r\n" + headers) + body;
     const size_t start = std::min<size_t>(std::strtoull(range.c_str() + range.find('=') + 1, nullptr, 10), body.size());
     return Head(206, "Content-Length: " + std::to_string(body.size() - start) + "\r\nContent-Range: bytes " +
                          std::to_string(start) + "-" + std::to_string(body.size() - 1) + "/" + std::to_string(body.size()) +
-                         "\r\n") +
+                         "\r\n" + headers) +
            body.substr(start);
 }
 
@@ -112,16 +117,19 @@ void RawHttpServer::Answer(int fd) {
         request.append(buf, static_cast<size_t>(n));
     }
     const size_t start = request.find(' ') + 1, end = request.find(' ', start);
-    Request parsed{request.substr(start, end - start), {}};
     std::string lower = request;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (size_t at = lower.find("\r\nrange:"); at != std::string::npos) {
-        const size_t value = request.find_first_not_of(' ', at + 8), close = request.find("\r\n", at + 2);
-        parsed.range = request.substr(value, close - value);
-    }
+    auto header = [&](const std::string& name) {
+        const size_t at = lower.find("\r\n" + name + ":");
+        if (at == std::string::npos) return std::string();
+        const size_t value = request.find_first_not_of(' ', at + name.size() + 3), close = request.find("\r\n", at + 2);
+        return request.substr(value, close - value);
+    };
+    const Request parsed{request.substr(start, end - start), header("range"), header("if-range")};
     {
         std::lock_guard<std::mutex> guard(rangesLock_);
         ranges_.push_back(parsed.range);
+        ifRanges_.push_back(parsed.ifRange);
     }
     ++requests_;
     for (const Step& step : script_(parsed)) {

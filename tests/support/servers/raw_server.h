@@ -26,7 +26,8 @@ public:
     // What a script that answers ranges needs of the request.
     struct Request {
         std::string path;
-        std::string range;  // the value of its Range header ("bytes=600-"); empty when none
+        std::string range;    // the value of its Range header ("bytes=600-"); empty when none
+        std::string ifRange;  // the value of its If-Range header; empty when none
     };
     using RequestScript = std::function<std::vector<Step>(const Request& request)>;
 
@@ -43,10 +44,12 @@ public:
     int RequestCount() const { return requests_; }
     // The Range header of every request so far, in order ("" for a request without one).
     std::vector<std::string> Ranges() const;
+    // The same for the If-Range header.
+    std::vector<std::string> IfRanges() const;
 
     // A "206 Partial Content" answer of `body` from the start a Range value ("bytes=N-")
-    // asks for, or a 200 with all of it when `range` is empty.
-    static std::string RangeAnswer(const std::string& body, const std::string& range);
+    // asks for, or a 200 with all of it when `range` is empty; `headers` go with either.
+    static std::string RangeAnswer(const std::string& body, const std::string& range, const std::string& headers = "");
 
     // A head of status `status` with the given header lines ("Name: value\r\n" each).
     static std::string Head(int status, const std::string& headers = "");
@@ -58,7 +61,7 @@ private:
 
     RequestScript script_;
     mutable std::mutex rangesLock_;
-    std::vector<std::string> ranges_;
+    std::vector<std::string> ranges_, ifRanges_;
     std::chrono::steady_clock::time_point deadline_;
     int listenFd_ = -1;
     int port_ = -1;
