@@ -358,7 +358,9 @@ TEST_F(PatchdeskWindow, ProxySavedInTheSettingsCarriesTheNextDownload) {
 
 TEST_F(PatchdeskWindow, ImportShowsTheCountAndListsTheFiles) {
     fs::create_directories(dir_ / "elsewhere");
-    WriteFile(dir_ / "elsewhere/kb3.msu", "fetched elsewhere");
+    // Of the catalogue's size: a file of another size is refused.
+    const std::string fetched = "fetched elsewhere" + std::string(20000 - 17, '3');
+    WriteFile(dir_ / "elsewhere/kb3.msu", fetched);
     auto window = OpenedWindow();
     ASSERT_NE(window, 0u);
     ASSERT_TRUE(desktop_->Click(window, 100, 381));  // "导入补丁库"
@@ -370,7 +372,7 @@ TEST_F(PatchdeskWindow, ImportShowsTheCountAndListsTheFiles) {
     ASSERT_TRUE(desktop_->Key(*chooser, "Return"));
     auto box = desktop_->WaitForWindow(program_->pid(), "^提示$");
     ASSERT_TRUE(box);
-    EXPECT_EQ(ReadFile(app + "KB/kb3.msu"), "fetched elsewhere");
+    EXPECT_EQ(ReadFile(app + "KB/kb3.msu"), fetched);
     EXPECT_TRUE(WaitForText(app + "Patchdesk.log", "import 1 patch(es)", 10s));
     ASSERT_TRUE(desktop_->Key(*box, "Return"));
     EXPECT_TRUE(desktop_->WaitWindowGone(*box));
