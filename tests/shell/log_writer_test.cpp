@@ -3,11 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <regex>
 #include <sstream>
 #include <thread>
 #include <vector>
 
+#include "platform/data_folder.h"
+#include "platform/files.h"
 #include "platform/named_flag.h"
 #include "platform/text.h"
 #include "shell/log_writer.h"
@@ -149,6 +152,34 @@ TEST(LogWriter, ALinkInPlaceOfTheLogIsNeverWrittenThrough) {
     log.Write("T::T", 1, "planted");
     EXPECT_TRUE(log.Stop());
     EXPECT_EQ(ReadFile(tmp / "target"), "keep");
+}
+
+TEST(LogWriter, ALinkedFolderOnTheWayBelowTheDataFolderIsNeverWrittenInto) {
+    // Webpane's "log" folder of the data folder made a link to a folder of the planter's choice.
+    TempDir tmp;
+    ASSERT_EQ(mkdir((tmp / "data").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((tmp / "elsewhere").c_str(), 0755), 0);
+    ASSERT_EQ(symlink((tmp / "elsewhere").c_str(), (tmp / "data/log").c_str()), 0);
+    platform::SetDataDir(testsupport::Widen(tmp / "data/"));
+    LogWriter log;
+    ASSERT_TRUE(log.Start(testsupport::Widen(tmp / "data/log/Webpane.log"), LogFormat::Webpane()));
+    log.WriteMessage(L"http://planted/\x1b[2J; rm -rf /");
+    EXPECT_TRUE(log.Stop());
+    platform::SetDataDir(platform::ModuleDir());
+    EXPECT_FALSE(std::filesystem::exists(tmp / "elsewhere/Webpane.log"));
+}
+
+TEST(LogWriter, ControlCharactersAreWrittenEscaped) {
+    TempDir tmp;
+    LogWriter log;
+    ASSERT_TRUE(log.Start(tmp.wpath() + L"Webpane.log", LogFormat::Webpane()));
+    log.WriteMessage(L"page http://a/\n2026-1-1 00:00:00 000  forged\x1b]0;title\x07 end");
+    log.Write("T::T", 1, "tab\there\r");
+    EXPECT_TRUE(log.Stop());
+    const auto lines = Lines(ReadFile(tmp / "Webpane.log"));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("http://a/\\x0a2026-1-1 00:00:00 000  forged\\x1b]0;title\\x07 end"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("tab\\x09here\\x0d"), std::string::npos) << lines[1];
 }
 
 TEST(LogWriter, AnUnwritableFileDropsTheLinesQuietly) {
