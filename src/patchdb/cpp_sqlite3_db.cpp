@@ -46,6 +46,11 @@ void CppSQLite3DB::Open(const std::string& utf8Path) {
         throw error;
     }
     db_ = db;
+    // The database lies in a folder another account may write: whatever its schema holds
+    // (views, triggers, defaults) may not call functions with side effects, and no statement
+    // may corrupt the file on purpose.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_busy_timeout(db_, busyTimeoutMs_);
 }
 
