@@ -1,10 +1,12 @@
 // The pictures in resources/ are the art generator's output: drawing them anew gives the
 // same pixels, so a picture changed by hand (or a generator changed without redrawing)
 // shows up here. Also, the program icons decode with the sizes a desktop asks for.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <QImage>
@@ -19,6 +21,35 @@ namespace fs = std::filesystem;
 
 std::string SourceDir() { return std::getenv("PATCHDESK_SOURCE_DIR"); }
 
+// The same picture, but for rounding: antialiased edges may differ by one step of a channel
+// between processors (the raster engine picks its code by the processor's instruction set).
+// Every picture of a file: one for a PNG, one per size for an icon.
+std::vector<QImage> Frames(const std::string& path) {
+    std::vector<QImage> frames;
+    QImageReader reader(QString::fromStdString(path));
+    for (int i = 0; i < std::max(1, reader.imageCount()); ++i) {
+        if (i > 0 && !reader.jumpToNextImage()) break;
+        frames.push_back(reader.read());
+    }
+    return frames;
+}
+
+bool SamePicture(const QImage& drawn, const QImage& kept) {
+    if (drawn.isNull() || drawn.size() != kept.size()) return false;
+    const QImage a = drawn.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = kept.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            if (std::abs(qRed(p[x]) - qRed(q[x])) > 1 || std::abs(qGreen(p[x]) - qGreen(q[x])) > 1 ||
+                std::abs(qBlue(p[x]) - qBlue(q[x])) > 1 || std::abs(qAlpha(p[x]) - qAlpha(q[x])) > 1)
+                return false;
+        }
+    }
+    return true;
+}
+
 TEST(ArtRegeneration, GeneratorDrawsTheCommittedPictures) {
     testsupport::TempDir out;
     ASSERT_EQ(testsupport::RunProgram({std::getenv("ARTGEN"), out.path()}, out / "artgen.log"), 0)
@@ -30,15 +61,10 @@ TEST(ArtRegeneration, GeneratorDrawsTheCommittedPictures) {
         const std::string relative = fs::relative(entry.path(), out.path());
         const std::string committed = SourceDir() + "/resources/" + relative;
         ASSERT_TRUE(fs::exists(committed)) << relative << " is drawn but not in resources/";
-        if (ext == ".ico") {
-            EXPECT_EQ(testsupport::ReadFile(committed), testsupport::ReadFile(entry.path())) << relative;
-        } else {
-            const QImage drawn(QString::fromStdString(entry.path().string()));
-            const QImage kept(QString::fromStdString(committed));
-            EXPECT_TRUE(!drawn.isNull() && drawn.convertToFormat(QImage::Format_ARGB32) ==
-                                               kept.convertToFormat(QImage::Format_ARGB32))
-                << relative << " differs from what the generator draws";
-        }
+        const auto drawn = Frames(entry.path().string()), kept = Frames(committed);
+        EXPECT_EQ(drawn.size(), kept.size()) << relative;
+        for (size_t i = 0; i < std::min(drawn.size(), kept.size()); ++i)
+            EXPECT_TRUE(SamePicture(drawn[i], kept[i])) << relative << " (picture " << i << ") differs from what the generator draws";
         ++compared;
     }
     EXPECT_GT(compared, 0);
