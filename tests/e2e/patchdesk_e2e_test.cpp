@@ -241,6 +241,7 @@ TEST_F(PatchdeskWindow, ImportShowsTheCountAndListsTheFiles) {
     // Of the catalogue's size: a file of another size is refused.
     const std::string fetched = "fetched elsewhere" + std::string(20000 - 17, '3');
     WriteFile(dir_ / "elsewhere/kb3.msu", fetched);
+    WriteFile(dir_ / "elsewhere/kb2.msu", "cut short");  // refused, and named in the result
     auto window = OpenedWindow();
     ASSERT_NE(window, 0u);
     ASSERT_TRUE(desktop_->Click(window, 100, 381));  // "导入补丁库"
@@ -254,6 +255,8 @@ TEST_F(PatchdeskWindow, ImportShowsTheCountAndListsTheFiles) {
     ASSERT_TRUE(box);
     EXPECT_EQ(ReadFile(app + "KB/kb3.msu"), fetched);
     EXPECT_TRUE(WaitForText(app + "Patchdesk.log", "import 1 patch(es)", 10s));
+    EXPECT_FALSE(fs::exists(app + "KB/kb2.msu"));
+    ExpectSettledLooksLike(*box, "patchdesk_import_result.png");
     ASSERT_TRUE(desktop_->Key(*box, "Return"));
     EXPECT_TRUE(desktop_->WaitWindowGone(*box));
 }
