@@ -253,11 +253,18 @@ bool NuvPatchInstallLogic::Running() const {
 
 bool NuvPatchInstallLogic::StartInstall() {
     std::lock_guard<std::mutex> control(controlLock_);
-    if (!callback_) return false;
+    // Tasks that cannot run are dropped (unless a worker runs, whose queue they joined): a
+    // later import must not run them for rows that have changed meanwhile.
+    auto refuse = [this] {
+        std::lock_guard<std::mutex> guard(installLock_);
+        if (!running_) queue_.clear();
+        return false;
+    };
+    if (!callback_) return refuse();
     const std::wstring store = PatchStore();
     if (store.empty()) {
         NUV_LOG(kTagStart, __LINE__, "not us environment!");
-        return false;
+        return refuse();
     }
     platform::MakeSureDirectoryPathExists(platform::AnsiToWide(Ansi(store)));
     {

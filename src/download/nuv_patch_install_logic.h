@@ -84,8 +84,8 @@ public:
     const PatchFileRefs& GetInstallList();
 
     void AddTask(PatchFileRecord* record, int32_t tag);
-    // Starts the worker; false without a callback, without a store ("not us
-    // environment!"), or while a worker runs.
+    // Starts the worker; false without a callback or without a store ("not us
+    // environment!"), which drops the queued tasks, or while a worker runs.
     bool StartInstall();
     // Drops what is queued, lets the file in hand finish (an import ends after its file),
     // and waits for the worker, which raises code 3. False when none ran.

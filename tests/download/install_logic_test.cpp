@@ -186,7 +186,10 @@ TEST_F(InstallLogic, InstallCopiesIntoTheStoreAndHonoursTheSaveFlag) {
 TEST_F(InstallLogic, StartNeedsAReceiverAndEndsOnAnEmptyQueue) {
     UseCenter(true);
     logic_.SetCallback(nullptr);
-    EXPECT_FALSE(logic_.StartInstall());
+    PatchFileRecord* dropped = Patch("kb30.msu", kStateDownloaded);
+    WriteFile(KbDir() + "kb30.msu", "patch");
+    logic_.AddTask(dropped, 0);
+    EXPECT_FALSE(logic_.StartInstall());  // and the task is dropped
     logic_.SetCallback(&recorder_);
     Install({});
     EXPECT_EQ(Codes(recorder_.Installs()), (std::vector<int>{3}));
