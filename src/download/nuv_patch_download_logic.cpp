@@ -289,7 +289,8 @@ int NuvPatchDownloadLogic::OnDownloadEvent(int event, uintptr_t wparam, int lpar
 }
 
 int NuvPatchDownloadLogic::Notify(int event, DownloadEventBlock* block, int lparam) {
-    return callback_.Call([&](INuvPatchUpdateCallback& callback) { return callback.OnDownloadNotify(event, block, lparam); }, 1);
+    return callback_.Call(
+        [&](INuvPatchUpdateCallback& callback) { return callback.OnDownloadNotify(event, block, lparam); }, 1);
 }
 
 void NuvPatchDownloadLogic::ClearTmpData() {

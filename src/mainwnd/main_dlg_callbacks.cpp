@@ -5,8 +5,8 @@
 
 #include "download/nuv_patch_download_logic.h"
 #include "download/nuv_patch_install_logic.h"
-#include "library/nuv_patch_library_logic.h"
 #include "download/patch_file_check.h"
+#include "library/nuv_patch_library_logic.h"
 #include "mainwnd/download_tip.h"
 #include "mainwnd/fill_list.h"
 #include "mainwnd/table_text.h"
@@ -37,7 +37,8 @@ int CVirireMainDlg::OnInstallNotify(int code, InstallEventBlock* block) {
         reason = PatchFileFaultText(*block->refusal);
     if (code == kImportFileRefused) {
         const auto& refused = NuvPatchInstallLogic::Instance().RefusedImports();
-        if (value >= 0 && static_cast<size_t>(value) < refused.size()) reason = refused[static_cast<size_t>(value)].name + L"：" + reason;
+        if (value >= 0 && static_cast<size_t>(value) < refused.size())
+            reason = refused[static_cast<size_t>(value)].name + L"：" + reason;
     }
     Post([this, code, value, total, reason = std::move(reason)] { InstallEvent(code, value, total, reason); });
     return 0;
