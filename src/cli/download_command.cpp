@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cli/cli_session.h"
-#include "cli/download_reasons.h"
+#include "download/download_reasons.h"
 #include "cli/filter_options.h"
 #include "cli/options.h"
 #include "cli/record_selection.h"

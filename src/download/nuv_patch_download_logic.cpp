@@ -48,7 +48,7 @@ NuvPatchDownloadLogic::NuvPatchDownloadLogic() {
 
 NuvPatchDownloadLogic::~NuvPatchDownloadLogic() {
     // At exit the window is gone: nobody is left to tell.
-    callback_ = nullptr;
+    callback_.Set(nullptr);
     std::lock_guard<std::mutex> control(controlLock_);
     StopWorker(false);
     if (worker_.joinable()) worker_.join();
@@ -133,8 +133,7 @@ bool NuvPatchDownloadLogic::StopWorker(bool notify) {
     }
     stopRequested_ = false;
     downloader_.ClearCancel();
-    INuvPatchUpdateCallback* callback = callback_;
-    if (notify && callback) callback->OnDownloadNotify(kDownloadQueueEnded, &block_, 0);
+    if (notify) Notify(kDownloadQueueEnded, &block_, 0);
     return true;
 }
 
@@ -170,7 +169,7 @@ void NuvPatchDownloadLogic::DownloadMainHandler() {
     flags.reset();
     // Logged first, so the line is there once the window hears of the end.
     NUV_LOG(kTagMain, __LINE__, "End-----------------------------");
-    if (INuvPatchUpdateCallback* callback = callback_) callback->OnDownloadNotify(kDownloadQueueEnded, nullptr, 0);
+    Notify(kDownloadQueueEnded, nullptr, 0);
 }
 
 bool NuvPatchDownloadLogic::Fetch(const platform::Folder& kb, const std::wstring& tmpName, const PatchFileRecord& record,
@@ -286,8 +285,12 @@ bool NuvPatchDownloadLogic::DownloadOne(const Task& task) {
 int NuvPatchDownloadLogic::OnDownloadEvent(int event, uintptr_t wparam, int lparam) {
     block_.wparam = wparam;
     if (event == kDownloadIncomplete) NUV_LOG(kTagEvent, __LINE__, "download failed");
-    INuvPatchUpdateCallback* callback = callback_;
-    return callback ? callback->OnDownloadNotify(event, &block_, lparam) : 1;
+    return Notify(event, &block_, lparam);
+}
+
+int NuvPatchDownloadLogic::Notify(int event, DownloadEventBlock* block, int lparam) {
+    return callback_.Call(
+        [&](INuvPatchUpdateCallback& callback) { return callback.OnDownloadNotify(event, block, lparam); }, 1);
 }
 
 void NuvPatchDownloadLogic::ClearTmpData() {

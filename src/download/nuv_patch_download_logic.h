@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "download/callback_slot.h"
 #include "download/download_callback.h"
 #include "download/net_options.h"
 #include "download/v_http_download.h"
@@ -37,9 +38,9 @@ public:
     NuvPatchDownloadLogic(const NuvPatchDownloadLogic&) = delete;
     NuvPatchDownloadLogic& operator=(const NuvPatchDownloadLogic&) = delete;
 
-    // Not owned; downloads do not start while it is null.
-    void SetCallback(INuvPatchUpdateCallback* callback) { callback_ = callback; }
-    INuvPatchUpdateCallback* Callback() const { return callback_; }
+    // Not owned; downloads do not start while it is null. Waits for a call in flight.
+    void SetCallback(INuvPatchUpdateCallback* callback) { callback_.Set(callback); }
+    INuvPatchUpdateCallback* Callback() const { return callback_.Peek(); }
 
     // Queues a record that is not downloaded yet; tag comes back in the event block.
     void AddTask(PatchFileRecord* record, int32_t tag);
@@ -87,8 +88,9 @@ private:
     // for the patch lies under it afterwards (else events 19 and 1).
     bool Store(const platform::Folder& kb, const std::wstring& tmpName, const PatchFileRecord& record);
     bool StopWorker(bool notify);
+    int Notify(int event, DownloadEventBlock* block, int lparam);
 
-    std::atomic<INuvPatchUpdateCallback*> callback_{nullptr};
+    CallbackSlot<INuvPatchUpdateCallback> callback_;
     mutable std::mutex controlLock_;  // Start, Stop and destruction, one at a time; taken first
     std::mutex stepLock_;             // flag-and-remove of one task; taken before queueLock_
     mutable std::mutex queueLock_;    // queue_, running_, stopping_

@@ -87,7 +87,7 @@ NuvPatchInstallLogic::NuvPatchInstallLogic() {
 }
 
 NuvPatchInstallLogic::~NuvPatchInstallLogic() {
-    callback_ = nullptr;
+    callback_.Set(nullptr);
     std::lock_guard<std::mutex> control(controlLock_);
     {
         std::lock_guard<std::mutex> guard(installLock_);
@@ -106,7 +106,7 @@ void NuvPatchInstallLogic::RegisterImportStep() {
 }
 
 void NuvPatchInstallLogic::Raise(int code) {
-    if (INuvPatchUpdateCallback* callback = callback_) callback->OnInstallNotify(code, &block_);
+    callback_.Call([&](INuvPatchUpdateCallback& callback) { return callback.OnInstallNotify(code, &block_); }, 0);
 }
 
 void NuvPatchInstallLogic::Refuse(int code, const PatchFileCheck& check) {
@@ -135,11 +135,17 @@ void NuvPatchInstallLogic::ImportPatch(const std::wstring& folder) {
     PatchFileRefs imported;
     std::unordered_set<PatchFileRecord*> counted;
     refusedImports_.clear();
-    for (const std::wstring& name : ListPlainFileNames(dir)) {
+    std::vector<std::pair<std::wstring, PatchFileRecord*>> candidates;
+    for (std::wstring& name : ListPlainFileNames(dir)) {
         if (name.empty() || name[0] == L'.') continue;
         auto found = byName.find(FoldKey(name));
-        if (found == byName.end()) continue;
-        PatchFileRecord* record = found->second;
+        if (found != byName.end()) candidates.emplace_back(std::move(name), found->second);
+    }
+    block_.total = static_cast<int32_t>(candidates.size());
+    for (size_t i = 0; i < candidates.size() && !StopRequested(); ++i) {
+        block_.value = static_cast<int32_t>(i);
+        Raise(kImportProgress);
+        const auto& [name, record] = candidates[i];
         if (ImportOne(from, name, kb, dir, *record) && counted.insert(record).second) imported.push_back(record);
     }
     Raise(kImportFlagging);
@@ -237,7 +243,7 @@ const PatchFileRefs& NuvPatchInstallLogic::GetInstallList() {
 void NuvPatchInstallLogic::AddTask(PatchFileRecord* record, int32_t tag) {
     if (!record) return;
     std::lock_guard<std::mutex> guard(installLock_);
-    queue_.push_back({record, tag});
+    queue_.push_back({record, tag, {}});
 }
 
 bool NuvPatchInstallLogic::Running() const {
@@ -247,17 +253,62 @@ bool NuvPatchInstallLogic::Running() const {
 
 bool NuvPatchInstallLogic::StartInstall() {
     std::lock_guard<std::mutex> control(controlLock_);
-    if (!callback_) return false;
+    // Tasks that cannot run are dropped (unless a worker runs, whose queue they joined): a
+    // later import must not run them for rows that have changed meanwhile.
+    auto refuse = [this] {
+        std::lock_guard<std::mutex> guard(installLock_);
+        if (!running_) queue_.clear();
+        return false;
+    };
+    if (!callback_) return refuse();
     const std::wstring store = PatchStore();
     if (store.empty()) {
         NUV_LOG(kTagStart, __LINE__, "not us environment!");
-        return false;
+        return refuse();
     }
     platform::MakeSureDirectoryPathExists(platform::AnsiToWide(Ansi(store)));
     {
         std::lock_guard<std::mutex> guard(installLock_);
         if (running_) return false;
     }
+    return StartWorker();
+}
+
+bool NuvPatchInstallLogic::StartImport(const std::wstring& folder) {
+    std::lock_guard<std::mutex> control(controlLock_);
+    if (!callback_ || folder.empty()) return false;
+    {
+        std::lock_guard<std::mutex> guard(installLock_);
+        queue_.push_back({nullptr, 0, folder});
+        // A running worker takes it after what is queued before it.
+        if (running_) return true;
+    }
+    if (StartWorker()) return true;
+    std::lock_guard<std::mutex> guard(installLock_);
+    queue_.pop_back();
+    return false;
+}
+
+bool NuvPatchInstallLogic::Stop() {
+    std::lock_guard<std::mutex> control(controlLock_);
+    {
+        std::lock_guard<std::mutex> guard(installLock_);
+        if (!running_) return false;
+        stopping_ = true;
+    }
+    if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id()) worker_.join();
+    std::lock_guard<std::mutex> guard(installLock_);
+    queue_.clear();
+    stopping_ = false;
+    return true;
+}
+
+bool NuvPatchInstallLogic::StopRequested() const {
+    std::lock_guard<std::mutex> guard(installLock_);
+    return stopping_;
+}
+
+bool NuvPatchInstallLogic::StartWorker() {
     if (worker_.joinable()) {
         if (worker_.get_id() == std::this_thread::get_id()) return false;
         worker_.join();
@@ -286,6 +337,12 @@ void NuvPatchInstallLogic::InstallMainHandler() {
                 break;
             }
             task = queue_.front();
+        }
+        if (!task.importFolder.empty()) {
+            ImportPatch(task.importFolder);
+            std::lock_guard<std::mutex> guard(installLock_);
+            if (!queue_.empty()) queue_.pop_front();
+            continue;
         }
         block_.value = task.tag;
         Raise(kInstallFileStarted);

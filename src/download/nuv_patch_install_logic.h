@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "download/callback_slot.h"
 #include "download/patch_file_check.h"
 #include "patchdb/patch_record.h"
 
@@ -22,6 +23,8 @@ class INuvPatchUpdateCallback;
 // number of imported patches with the import's last event.
 struct InstallEventBlock {
     int32_t value = 0;
+    // With event 10: the number of files the import looks at (value: those done).
+    int32_t total = 0;
     // With events 8 and 9: why the file was refused; valid during the event only.
     const PatchFileCheck* refusal = nullptr;
 };
@@ -41,6 +44,8 @@ enum InstallEvent : int {
     // into the store (block: the tag); code 2 follows.
     kImportFileRefused = 8,
     kInstallFileRefused = 9,
+    // Before each file of the folder that names a patch: value files done of total.
+    kImportProgress = 10,
 };
 
 // A file the import refused: its name in the folder imported from, and why.
@@ -59,13 +64,17 @@ public:
     NuvPatchInstallLogic& operator=(const NuvPatchInstallLogic&) = delete;
 
     // Not owned; nothing is installed while it is null.
-    void SetCallback(INuvPatchUpdateCallback* callback) { callback_ = callback; }
+    // Waits for a call in flight.
+    void SetCallback(INuvPatchUpdateCallback* callback) { callback_.Set(callback); }
 
     // Copies the patch files of `folder` (not its sub-folders) into KbDir and flags their
     // patches downloaded. Each copy takes the patch's name only when it is complete and
     // checked; a file already in KbDir is never overwritten unless it fails the check
     // itself. Synchronous.
     void ImportPatch(const std::wstring& folder);
+    // ImportPatch on the worker, after the copies queued before it; the import's events
+    // come from the worker. False without a callback or when the worker cannot start.
+    bool StartImport(const std::wstring& folder);
     // The records whose file lies in KbDir, with State bit 2 (a store is configured) or 8.
     void CollectDownloaded();
     // The files the last ImportPatch refused, in the order it met them.
@@ -75,9 +84,12 @@ public:
     const PatchFileRefs& GetInstallList();
 
     void AddTask(PatchFileRecord* record, int32_t tag);
-    // Starts the worker; false without a callback, without a store ("not us
-    // environment!"), or while a worker runs.
+    // Starts the worker; false without a callback or without a store ("not us
+    // environment!"), which drops the queued tasks, or while a worker runs.
     bool StartInstall();
+    // Drops what is queued, lets the file in hand finish (an import ends after its file),
+    // and waits for the worker, which raises code 3. False when none ran.
+    bool Stop();
     bool Running() const;
 
     // The center's patch store, or empty when there is none. Without a management center
@@ -95,8 +107,12 @@ private:
     struct Task {
         PatchFileRecord* record = nullptr;
         int32_t tag = 0;
+        std::wstring importFolder;  // set for an import
     };
 
+    // Starts the worker for the queue; the caller holds controlLock_.
+    bool StartWorker();
+    bool StopRequested() const;
     void InstallMainHandler();
     int InstallOne(const Task& task);
     // One file of the import: true when it lies checked in KbDir under its patch's name.
@@ -104,7 +120,7 @@ private:
                    const std::wstring& dir, const PatchFileRecord& record);
     void Refuse(int code, const PatchFileCheck& check);
     void Raise(int code);
-    std::atomic<INuvPatchUpdateCallback*> callback_{nullptr};
+    CallbackSlot<INuvPatchUpdateCallback> callback_;
     PatchFileRefs installList_;
     PatchFileRefs kbList_;
     std::vector<std::wstring> storeNames_;

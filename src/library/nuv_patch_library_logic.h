@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "download/callback_slot.h"
 #include "download/net_options.h"
 #include "patchdb/patch_record.h"
 #include "patchdb/sync_progress.h"
@@ -90,7 +91,8 @@ public:
     NuvPatchLibraryLogic();
     ~NuvPatchLibraryLogic();
 
-    void SetCallback(INuvPatchUpdateCallback* callback) { callback_ = callback; }
+    // Not owned. Waits for a call in flight on the synchronizing thread.
+    void SetCallback(INuvPatchUpdateCallback* callback) { callback_.Set(callback); }
     // Stores the options; the probe applies them on the synchronization thread.
     void SetNetOptions(const NuvNetOptions& options);
     // Lets set kind 5 of the settings store reach the process-wide logic.
@@ -140,7 +142,7 @@ private:
     // What the data files are now, by name and checksum, for the stored record of their URL count.
     std::string DataFilesStamp(const std::vector<std::wstring>& paths);
 
-    INuvPatchUpdateCallback* callback_ = nullptr;
+    CallbackSlot<INuvPatchUpdateCallback> callback_;
     SyncProgressBlock progress_;
     std::wstring baseUrl_;
     std::vector<LibraryIndexEntry> indexEntries_;  // never emptied: later runs append

@@ -23,7 +23,7 @@ NuvPatchLibraryLogic::NuvPatchLibraryLogic() : prober_(std::make_unique<VHttpDow
 NuvPatchLibraryLogic::~NuvPatchLibraryLogic() = default;
 
 void NuvPatchLibraryLogic::Raise(int status) {
-    if (callback_) callback_->OnSynchronNotify(status, &progress_);
+    callback_.Call([&](INuvPatchUpdateCallback& callback) { return callback.OnSynchronNotify(status, &progress_); }, 0);
 }
 
 SyncProgress NuvPatchLibraryLogic::Progress() {

@@ -1,12 +1,24 @@
 #pragma once
-// The tooltip a download event leaves on its row's status cell: why a download failed.
+// What one row of a download run shows in its status cell's tooltip: why the file failed,
+// address by address, in the words of patchdesk-cli's closing line.
+#include <cstdint>
 #include <optional>
 #include <string>
 
 namespace mainwnd {
 
-// The tip of a failure event (with the number it carries), an empty tip for the event that
-// clears it, nothing for every other event.
-std::optional<std::wstring> DownloadTip(int event, long long lparam);
+class DownloadRowTip {
+public:
+    // The tip the event leaves on the row: an empty one clears it; nothing when the event
+    // changes none.
+    std::optional<std::wstring> OnEvent(int event, int lparam);
+
+    // Bytes received in the current attempt, for the percentage.
+    int64_t received = 0;
+
+private:
+    int attempts_ = 0;
+    std::wstring reasons_[2];  // the catalogue's address, the mirror's
+};
 
 }  // namespace mainwnd

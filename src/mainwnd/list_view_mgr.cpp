@@ -9,6 +9,7 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
+#include "mainwnd/plain_tip.h"
 #include "mainwnd/scroll_math.h"
 #include "skin/gfx/dc.h"
 
@@ -109,7 +110,7 @@ bool CListViewMgr::event(QEvent* e) {
         if (i >= 0) tip = parent_->GetItemTip(i, help->pos().x(), help->pos().y() + offset_);
         if (tip && !tip->empty()) {
             const skin::Rect r = WindowRect(i);
-            QToolTip::showText(help->globalPos(), QString::fromStdWString(*tip), this,
+            QToolTip::showText(help->globalPos(), PlainTip(*tip), this,
                                QRect(r.left, r.top, r.Width(), r.Height()));
         } else {
             QToolTip::hideText();

@@ -2,6 +2,8 @@
 #include <malloc.h>
 
 #include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
 
 #include "download/net_settings.h"
 #include "download/nuv_patch_download_logic.h"
@@ -17,7 +19,35 @@
 
 namespace mainwnd {
 
-void CVirireMainDlg::OnBtnClose() { EndModal(2); }
+void CVirireMainDlg::OnBtnClose() {
+    // A worker ended by the process would leave its partial file behind: the user is
+    // asked, and the workers are stopped in order.
+    const wchar_t* question = nullptr;
+    if (downloading_) question = L"正在下载补丁，确定要退出吗？";
+    else if (copying_ || importing_) question = L"正在更新补丁，确定要退出吗？";
+    if (question) {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("提示"), QString::fromStdWString(question),
+                        QMessageBox::NoButton, View());
+        QPushButton* yes = box.addButton(QStringLiteral("是"), QMessageBox::YesRole);
+        QPushButton* no = box.addButton(QStringLiteral("否"), QMessageBox::NoRole);
+        box.setDefaultButton(no);
+        box.setEscapeButton(no);
+        box.exec();
+        if (box.clickedButton() != yes) return;
+    }
+    Close();
+}
+
+void CVirireMainDlg::Close() {
+    StopWorkers();
+    EndModal(2);
+}
+
+void CVirireMainDlg::StopWorkers() {
+    // Each raises its end, which reaches the window as posted work and releases the lock.
+    NuvPatchDownloadLogic::Instance().Stop();
+    NuvPatchInstallLogic::Instance().Stop();
+}
 
 void CVirireMainDlg::OnBtnMin() {
     View()->showMinimized();
@@ -38,9 +68,11 @@ void CVirireMainDlg::OnBtnFilter() {
 // The same reading of setting.ini as patchdesk-cli's.
 void CVirireMainDlg::ApplyNetOptions() { ApplyNetSettings(); }
 
-bool CVirireMainDlg::TakeInstallationLock() {
+bool CVirireMainDlg::TakeInstallationLock(bool& held) {
+    held = false;
     switch (installationLock_.Acquire(false)) {
         case InstallationLock::Outcome::Taken:
+            held = true;
             return true;
         case InstallationLock::Outcome::Busy:
             MessageBox(kInstallationBusyText, L"提示", false);
@@ -59,16 +91,16 @@ void CVirireMainDlg::OnBtnStartDownload() {
     ReportUsage();
     ApplyNetOptions();
     NuvPatchDownloadLogic& logic = NuvPatchDownloadLogic::Instance();
-    if (Text(kIdStartDownload) == kStartDownloadText) {
-        if (!TakeInstallationLock()) return;
-        downloadHoldsLock_ = true;
+    if (!downloading_) {
+        if (!opened_ || !TakeInstallationLock(downloadHoldsLock_)) return;
+        downloading_ = true;
         NUV_LOG("CVirireMainDlg::OnBtnStartDownload", __LINE__, "%s", "OnBtnStart-----------------------------");
         SetText(kIdStartDownload, kPauseDownloadText);
-        Enable(kIdFilter, false, true);
+        UpdateActions();
         for (int i = 0; i < undownloaded_->GetItemCount(); ++i)
             if (undownloaded_->IsTicked(i))
                 if (PatchFileRecord* r = undownloaded_->GetItemData(i)) logic.AddTask(r, i);
-        if (logic.Callback() && !logic.Start()) {
+        if (!logic.Callback() || !logic.Start()) {
             // No worker will raise the end: the window returns to ready at once.
             DownloadEvent(kDownloadQueueEnded, 0, 0, 0, 0);
         }
@@ -80,28 +112,31 @@ void CVirireMainDlg::OnBtnStartDownload() {
 }
 
 void CVirireMainDlg::OnBtnStartUpdate() {
-    if (!TakeInstallationLock()) return;
-    installHoldsLock_ = true;
-    Enable(kIdStartUpdate, false, true);
+    // One copy at a time, and none while an import rebuilds the list its rows come from.
+    if (!opened_ || copying_ || importing_) return;
+    if (!TakeInstallationLock(copyHoldsLock_)) return;
+    copying_ = true;
+    UpdateActions();
     NuvPatchInstallLogic& logic = NuvPatchInstallLogic::Instance();
     for (int i = 0; i < downloaded_->GetItemCount(); ++i) {
         PatchFileRecord* r = downloaded_->GetItemData(i);
         if (r && downloaded_->IsTicked(i) && !(r->State.load() & kStateInStore)) logic.AddTask(r, i);
     }
-    if (!logic.StartInstall()) InstallEvent(kInstallEnded, 0);
+    if (!logic.StartInstall()) InstallEvent(kInstallEnded, 0, 0, {});
     SetUsageTime(kLastSynchroTime);
 }
 
 void CVirireMainDlg::OnBtnImport() {
+    if (!opened_ || importing_) return;
     const QString folder = QFileDialog::getExistingDirectory(View(), QString::fromStdWString(kImportFolderTitle));
     if (folder.isEmpty()) return;
-    if (!TakeInstallationLock()) return;
-    NuvPatchInstallLogic& logic = NuvPatchInstallLogic::Instance();
-    logic.ImportPatch(folder.toStdWString());
-    installationLock_.Release();
-    FillList(*downloaded_, logic.GetInstallList(), {}, ListTab::Downloaded);
-    View()->SetItemCheck(kIdSelectAll, false);
-    UpdateSelectionCount();
+    if (!TakeInstallationLock(importHoldsLock_)) return;
+    // Runs on the install worker after the copy in progress, if any; the window stays
+    // responsive while it hashes the folder, and nothing rebuilds the lists meanwhile.
+    importing_ = true;
+    refusedImports_.clear();
+    UpdateActions();
+    if (!NuvPatchInstallLogic::Instance().StartImport(folder.toStdWString())) ImportEnded(0);
 }
 
 }  // namespace mainwnd

@@ -5,8 +5,10 @@
 
 #include "download/nuv_patch_download_logic.h"
 #include "download/nuv_patch_install_logic.h"
+#include "download/patch_file_check.h"
 #include "library/nuv_patch_library_logic.h"
 #include "mainwnd/download_tip.h"
+#include "mainwnd/fill_list.h"
 #include "mainwnd/table_text.h"
 #include "mainwnd/virire_main_dlg.h"
 #include "mainwnd/vul_list_ctrl.h"
@@ -28,7 +30,17 @@ int CVirireMainDlg::OnDownloadNotify(int event, DownloadEventBlock* block, int l
 
 int CVirireMainDlg::OnInstallNotify(int code, InstallEventBlock* block) {
     const int value = block ? block->value : 0;
-    Post([this, code, value] { InstallEvent(code, value); });
+    const int total = block ? block->total : 0;
+    // What a refusal points to is valid during the event only: its text goes with the post.
+    std::wstring reason;
+    if (block && block->refusal && (code == kImportFileRefused || code == kInstallFileRefused))
+        reason = PatchFileFaultText(*block->refusal);
+    if (code == kImportFileRefused) {
+        const auto& refused = NuvPatchInstallLogic::Instance().RefusedImports();
+        if (value >= 0 && static_cast<size_t>(value) < refused.size())
+            reason = refused[static_cast<size_t>(value)].name + L"：" + reason;
+    }
+    Post([this, code, value, total, reason = std::move(reason)] { InstallEvent(code, value, total, reason); });
     return 0;
 }
 
@@ -46,10 +58,10 @@ void CVirireMainDlg::DownloadEvent(int event, int tag, int lparam, int64_t conte
         case kDownloadIncomplete: list.SetStatus(tag, L"下载失败"); break;
         case kDownloadHeader:
             list.SetStatus(tag, L"获取文件大小");
-            totals_[tag] = 0;
+            downloadRows_[tag].received = 0;
             break;
         case kDownloadChunk: {
-            int64_t& total = totals_[tag];
+            int64_t& total = downloadRows_[tag].received;
             total += chunk;
             // Both numbers are taken as 32-bit unsigned, as the status always was; a server
             // that announced no length gets no percentage rather than a division by zero.
@@ -62,30 +74,71 @@ void CVirireMainDlg::DownloadEvent(int event, int tag, int lparam, int64_t conte
         case kDownloadContinue: list.SetStatus(tag, L"正在准备"); break;
         case kDownloadQueueEnded:
             SetText(kIdStartDownload, kStartDownloadText);
-            Enable(kIdFilter, true, true);
-            totals_.clear();
+            downloadRows_.clear();
             if (downloadHoldsLock_) installationLock_.Release();
             downloadHoldsLock_ = false;
-            break;
+            downloading_ = false;
+            UpdateActions();
+            return;
         default:
-            if (auto tip = DownloadTip(event, lparam)) list.SetCellTip(tag, 4, *tip);
             break;
+    }
+    if (auto tip = downloadRows_[tag].OnEvent(event, lparam)) list.SetCellTip(tag, 4, *tip);
+}
+
+void CVirireMainDlg::InstallEvent(int code, int value, int total, const std::wstring& reason) {
+    switch (code) {
+        case kInstallFileStarted: downloaded_->SetStatus(value, L"正在更新"); break;
+        case kInstallFileCopied:
+            downloaded_->SetStatus(value, L"更新成功");
+            downloaded_->SetCellTip(value, 4, L"");
+            break;
+        case kInstallFileFailed: downloaded_->SetStatus(value, L"更新失败"); break;
+        case kInstallFileRefused: downloaded_->SetCellTip(value, 4, reason); break;
+        case kInstallEnded:
+            // The end of the worker's queue, which an import may have joined.
+            if (copyHoldsLock_) installationLock_.Release();
+            copyHoldsLock_ = false;
+            copying_ = false;
+            UpdateActions();
+            break;
+        case kImportStarted:
+            // The copies queued before it are done: the list area shows the import.
+            Show(kIdUndownloadedList, false);
+            Show(kIdDownloadedList, false);
+            SetText(kIdProgressText, L"正在导入");
+            Show(kIdProgressText, true);
+            break;
+        case kImportProgress:
+            SetText(kIdProgressText, L"正在导入 " + std::to_wstring(value + 1) + L"/" + std::to_wstring(total));
+            break;
+        case kImportFileRefused: refusedImports_.push_back(reason); break;
+        case kImportEnded: ImportEnded(value); break;
+        default: break;
     }
 }
 
-void CVirireMainDlg::InstallEvent(int code, int value) {
-    switch (code) {
-        case kInstallFileStarted: downloaded_->SetStatus(value, L"正在更新"); break;
-        case kInstallFileCopied: downloaded_->SetStatus(value, L"更新成功"); break;
-        case kInstallFileFailed: downloaded_->SetStatus(value, L"更新失败"); break;
-        case kInstallEnded:
-            Enable(kIdStartUpdate, true, true);
-            if (installHoldsLock_) installationLock_.Release();
-            installHoldsLock_ = false;
-            break;
-        case kImportEnded: MessageBox(FormatText(L"已导入%lld个补丁", static_cast<long long>(value)), L"提示", false); break;
-        default: break;
+void CVirireMainDlg::ImportEnded(int imported) {
+    if (importHoldsLock_) installationLock_.Release();
+    importHoldsLock_ = false;
+    importing_ = false;
+    Show(kIdProgressText, false);
+    Show(kIdUndownloadedList, !downloadedTab_);
+    Show(kIdDownloadedList, downloadedTab_);
+    FillList(*downloaded_, NuvPatchInstallLogic::Instance().GetInstallList(), {}, ListTab::Downloaded);
+    if (downloadedTab_) View()->SetItemCheck(kIdSelectAll, false);
+    UpdateSelectionCount();
+    UpdateActions();
+    std::wstring text = FormatText(L"已导入%lld个补丁", static_cast<long long>(imported));
+    if (!refusedImports_.empty()) {
+        // A folder of damaged files names the first few; the log holds every one.
+        constexpr size_t kNamed = 10;
+        text += FormatText(L"\n%lld个文件未导入：", static_cast<long long>(refusedImports_.size()));
+        for (size_t i = 0; i < refusedImports_.size() && i < kNamed; ++i) text += L"\n" + refusedImports_[i];
+        if (refusedImports_.size() > kNamed) text += L"\n……";
     }
+    refusedImports_.clear();
+    MessageBox(text, L"提示", false);
 }
 
 void CVirireMainDlg::SynchronEvent(int code, int current, int total) {
@@ -93,7 +146,7 @@ void CVirireMainDlg::SynchronEvent(int code, int current, int total) {
     switch (code) {
         case kSynDatabaseFailed:
             for (int id : {kIdFilter, kIdStartDownload, kIdStartUpdate, kIdTabUndownloaded, kIdTabDownloaded,
-                           kIdSelectAll})
+                           kIdSelectAll, kIdImport})
                 Enable(id, false, true);
             MessageBox(L"无法访问数据库", L"错误", true);
             return;

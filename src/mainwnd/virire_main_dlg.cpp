@@ -42,6 +42,10 @@ CVirireMainDlg::CVirireMainDlg() : CBkDialogImpl(kLayerId), poster_(std::make_un
 }
 
 CVirireMainDlg::~CVirireMainDlg() {
+    // Once these return no worker is inside a callback of this window, and none calls it.
+    NuvPatchLibraryLogic::Instance().SetCallback(nullptr);
+    NuvPatchInstallLogic::Instance().SetCallback(nullptr);
+    NuvPatchDownloadLogic::Instance().SetCallback(nullptr);
     // Work posted by a worker still on its way is dropped with its context.
     poster_.reset();
     if (opening_.joinable()) {
@@ -81,7 +85,8 @@ void CVirireMainDlg::ShowOpening() {
     Show(kIdProgressText, true);
     Show(kIdStartDownload, false);
     Show(kIdStartUpdate, false);
-    for (int id : {kIdTabUndownloaded, kIdTabDownloaded, kIdFilter, kIdSelectAll}) Enable(id, false);
+    // The import reads and writes the catalogue the opening is rebuilding.
+    for (int id : {kIdTabUndownloaded, kIdTabDownloaded, kIdFilter, kIdSelectAll, kIdImport}) Enable(id, false);
 }
 
 void CVirireMainDlg::OpeningThread() {
@@ -106,9 +111,17 @@ void CVirireMainDlg::ShowOpened(int syncResult) {
     Show(kIdProgressText, false);
     Show(kIdStartDownload, true);
     Show(kIdStartUpdate, false);
-    for (int id : {kIdTabUndownloaded, kIdTabDownloaded, kIdFilter, kIdSelectAll}) Enable(id, true, true);
+    opened_ = true;
+    UpdateActions();
     for (int id : {kIdStartDownload, kIdStartUpdate}) View()->RedrawElement(View()->FindElement(id));
     RefillUndownloaded();
+}
+
+void CVirireMainDlg::UpdateActions() {
+    const bool lists = opened_ && !importing_;
+    for (int id : {kIdTabUndownloaded, kIdTabDownloaded, kIdSelectAll, kIdImport}) Enable(id, lists, true);
+    Enable(kIdFilter, lists && !downloading_, true);
+    Enable(kIdStartUpdate, lists && !copying_ && !NuvPatchInstallLogic::PatchStore().empty(), true);
 }
 
 void CVirireMainDlg::RefillUndownloaded() {
@@ -128,6 +141,7 @@ void CVirireMainDlg::SetTabLook(bool undownloaded) {
 }
 
 void CVirireMainDlg::OnTabUndownload() {
+    downloadedTab_ = false;
     SetTabLook(true);
     Show(kIdUndownloadedList, true);
     Show(kIdDownloadedList, false);
@@ -138,6 +152,7 @@ void CVirireMainDlg::OnTabUndownload() {
 }
 
 void CVirireMainDlg::OnTabDownloaded() {
+    downloadedTab_ = true;
     SetTabLook(false);
     Show(kIdUndownloadedList, false);
     Show(kIdDownloadedList, true);
@@ -145,14 +160,13 @@ void CVirireMainDlg::OnTabDownloaded() {
     // Lies on top of the download button, which stays shown underneath.
     Show(kIdStartUpdate, true);
     Show(kIdImport, true);
-    Enable(kIdStartUpdate, !NuvPatchInstallLogic::PatchStore().empty(), true);
-    FillList(*downloaded_, NuvPatchInstallLogic::Instance().GetInstallList(), {}, ListTab::Downloaded);
+    UpdateActions();
+    // While a copy runs its rows keep their places: the events name them by row.
+    if (!copying_) FillList(*downloaded_, NuvPatchInstallLogic::Instance().GetInstallList(), {}, ListTab::Downloaded);
     UpdateSelectionCount();
 }
 
-CVulListCtrl* CVirireMainDlg::VisibleList() const {
-    return undownloaded_->isVisible() ? undownloaded_ : downloaded_;
-}
+CVulListCtrl* CVirireMainDlg::VisibleList() const { return downloadedTab_ ? downloaded_ : undownloaded_; }
 
 void CVirireMainDlg::OnCheckSelectAll() {
     CVulListCtrl* list = VisibleList();

@@ -12,10 +12,12 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <QObject>
 
 #include "download/nuv_patch_update_callback.h"
+#include "mainwnd/download_tip.h"
 #include "mainwnd/installation_lock.h"
 #include "skin/host/bk_dialog.h"
 
@@ -52,8 +54,9 @@ public:
 
     // Brings the window forward (a second instance asked for it). Window thread only.
     void Activate();
-    // Closes the window as its close button does. Window thread only.
-    void Close() { OnBtnClose(); }
+    // Closes the window without asking (a close signal): running workers are stopped as
+    // Stop does. Window thread only.
+    void Close();
     // The opening thread has ended (the program may end without waiting for it otherwise).
     bool OpeningDone() const { return openingDone_; }
 
@@ -81,7 +84,10 @@ private:
     CVulListCtrl* VisibleList() const;
 
     // --- buttons (main_dlg_actions.cpp)
+    // Asks first while a download, a copy or an import runs.
     void OnBtnClose();
+    // Stops the download and install workers as Stop does, for the window to close.
+    void StopWorkers();
     void OnBtnMin();
     void OnBtnSetting();
     void OnBtnFilter();
@@ -89,12 +95,17 @@ private:
     void OnBtnStartUpdate();
     void OnBtnImport();
     void ApplyNetOptions();
-    // Takes the installation lock for a worker; tells the user when another program has it.
-    bool TakeInstallationLock();
+    // Takes the installation lock for a worker; tells the user when another program has
+    // it (false). `held` says whether this run holds the lock and must release it.
+    bool TakeInstallationLock(bool& held);
+    // Enables the actions the window's state allows: nothing that reads or rebuilds the
+    // lists before the opening has ended or while an import runs, no second copy.
+    void UpdateActions();
 
     // --- the callbacks' work on the window's thread (main_dlg_callbacks.cpp)
     void DownloadEvent(int event, int tag, int lparam, int64_t contentLength, int64_t chunk);
-    void InstallEvent(int code, int value);
+    void InstallEvent(int code, int value, int total, const std::wstring& reason);
+    void ImportEnded(int imported);
     void SynchronEvent(int code, int current, int total);
 
     // --- element helpers
@@ -112,11 +123,23 @@ private:
     std::unique_ptr<QObject> poster_;
     std::thread opening_;
     std::atomic<bool> openingDone_{false};
-    // Running byte total of each download row, by tag.
-    std::map<int, int64_t> totals_;
+    // What each download row of the run has shown, by tag.
+    std::map<int, DownloadRowTip> downloadRows_;
     InstallationLock installationLock_;
+    // The opening has ended and the lists are filled.
+    bool opened_ = false;
+    bool downloadedTab_ = false;
+    // A download run is between its start and event 31.
+    bool downloading_ = false;
     bool downloadHoldsLock_ = false;
-    bool installHoldsLock_ = false;
+    // A copy into the store is between its start and code 3.
+    bool copying_ = false;
+    bool copyHoldsLock_ = false;
+    // An import is queued or runs on the install worker, until code 7.
+    bool importing_ = false;
+    bool importHoldsLock_ = false;
+    // The files the running import refused: "name：why".
+    std::vector<std::wstring> refusedImports_;
 };
 
 }  // namespace mainwnd

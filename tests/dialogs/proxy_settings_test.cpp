@@ -4,7 +4,12 @@
 // tinyproxy that demands the user and password.
 #include <stdlib.h>
 
+#include <filesystem>
+
+#include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -121,6 +126,59 @@ TEST_F(ProxySettings, PlainPasswordOfAnOlderFileIsReadAndStoredProtectedOnTheNex
     ApplyNetSettings();
     ASSERT_TRUE(DownloadOne("kb3.msu"));
     EXPECT_NE(proxy_.Log().find("/kb/kb3.msu"), std::string::npos);
+}
+
+// What the file holds but the dialog cannot use is shown as such, and what the dialog
+// cannot save stays in it.
+TEST_F(ProxySettings, UnusableValuesAreShownAndUnsavedInputStays) {
+    // A proxy type the list does not know shows the first.
+    testsupport::WriteFile(dir_ / "setting.ini", "[Net]\r\nProxyType=7\r\nServerIP=proxy.example\r\n");
+    {
+        CSettingDlg dlg;
+        ASSERT_NE(dlg.Create(), nullptr);
+        auto* combo = static_cast<VComboBox*>(dlg.View()->RealWindow(CSettingDlg::IdProxyKind));
+        EXPECT_EQ(combo->GetCurSel(), 0);
+        EXPECT_EQ(combo->GetCurText(), "Http Proxy(Get)");
+        EXPECT_TRUE(Edit(dlg, CSettingDlg::IdPassword)->placeholderText().isEmpty());
+    }
+
+    // A password saved under another user's key: the box is empty and says why.
+    {
+        CSettingDlg dlg;
+        ASSERT_NE(dlg.Create(), nullptr);
+        Edit(dlg, CSettingDlg::IdPassword)->setText("s3cret");
+        Click(dlg, CSettingDlg::IdApply);
+    }
+    setenv("XDG_CONFIG_HOME", (dir_ / "other-user").c_str(), 1);
+    {
+        CSettingDlg dlg;
+        ASSERT_NE(dlg.Create(), nullptr);
+        QLineEdit* password = Edit(dlg, CSettingDlg::IdPassword);
+        EXPECT_TRUE(password->text().isEmpty());
+        EXPECT_EQ(password->placeholderText(), "已保存的密码无法读取，请重新输入");
+    }
+
+    // OK that cannot save (the file's place is taken by a folder) keeps the dialog open.
+    std::filesystem::remove(dir_ / "setting.ini");
+    std::filesystem::create_directory(dir_ / "setting.ini");
+    CSettingDlg dlg;
+    bool warned = false, openAfterOk = false;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(100, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                warned = true;
+                box->close();
+            }
+        });
+        Click(dlg, CSettingDlg::IdOk);
+        QTimer::singleShot(0, [&] {
+            openAfterOk = dlg.View() && dlg.View()->isVisible();
+            Click(dlg, CSettingDlg::IdCancel);
+        });
+    });
+    EXPECT_EQ(dlg.RunModal(), 2);
+    EXPECT_TRUE(warned);
+    EXPECT_TRUE(openAfterOk);
 }
 
 }  // namespace

@@ -57,7 +57,8 @@ TEST_F(InstallLogic, ImportFromKbDirItselfFlagsWhatIsThere) {
     WriteFile(KbDir() + "kb2.msu.tmp", "partial");
     logic_.ImportPatch(NuvGlobalConfig::Instance().KbDir());
 
-    EXPECT_EQ(Codes(recorder_.Installs()), (std::vector<int>{4, 5, 6, 7}));
+    // A progress event before each of the two files that name a patch.
+    EXPECT_EQ(Codes(recorder_.Installs()), (std::vector<int>{4, 5, 10, 10, 6, 7}));
     EXPECT_EQ(recorder_.Installs().back().lparam, 2);
     for (PatchFileRecord* r : {a, b}) {
         EXPECT_EQ(r->State.load(), kStateDownloaded);
@@ -185,7 +186,10 @@ TEST_F(InstallLogic, InstallCopiesIntoTheStoreAndHonoursTheSaveFlag) {
 TEST_F(InstallLogic, StartNeedsAReceiverAndEndsOnAnEmptyQueue) {
     UseCenter(true);
     logic_.SetCallback(nullptr);
-    EXPECT_FALSE(logic_.StartInstall());
+    PatchFileRecord* dropped = Patch("kb30.msu", kStateDownloaded);
+    WriteFile(KbDir() + "kb30.msu", "patch");
+    logic_.AddTask(dropped, 0);
+    EXPECT_FALSE(logic_.StartInstall());  // and the task is dropped
     logic_.SetCallback(&recorder_);
     Install({});
     EXPECT_EQ(Codes(recorder_.Installs()), (std::vector<int>{3}));

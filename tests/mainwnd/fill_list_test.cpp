@@ -151,34 +151,3 @@ TEST(FillList, EmptyListsSayWhy) {
 }
 
 }  // namespace
-
-#include "download/download_callback.h"
-#include "mainwnd/download_tip.h"
-
-namespace {
-
-TEST(DownloadTip, EveryFailureEventExplainsItself) {
-    struct Case {
-        int event;
-        long long lparam;
-        std::optional<std::wstring> tip;
-    } cases[] = {
-        {kDownloadStreamStart, 0, L""},
-        {kDownloadOpenFailed, 13, L"Windows错误码：13"},
-        {kDownloadTransferFailed, 404, L"Curl错误码：404"},
-        {kDownloadUrlRejected, 0, L"Url解析错误"},
-        {kDownloadDiskFull, 0, L"磁盘已满"},
-        {kDownloadAccessDenied, 0, L"介质受写入保护"},
-        {kDownloadNameTooLong, 0, L"文件名或扩展名太长"},
-        {kDownloadNotStored, 28, L"无法保存到补丁目录，错误码：28"},
-        {kDownloadBodyIncomplete, 512, L"文件内容不完整，只收到512字节"},
-        {kDownloadNameRefused, 0, L"补丁文件名无效"},
-        {kDownloadNotRecorded, 5, L"已下载，但无法记录到数据库（错误码：5）"},
-        {kDownloadComplete, 0, std::nullopt},
-        {kDownloadChunk, 0, std::nullopt},
-        {kDownloadRetry, 0, std::nullopt},
-    };
-    for (const Case& c : cases) EXPECT_EQ(DownloadTip(c.event, c.lparam), c.tip) << c.event;
-}
-
-}  // namespace

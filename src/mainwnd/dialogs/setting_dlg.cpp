@@ -11,6 +11,8 @@ namespace {
 constexpr unsigned kEditFont = 0xFF00;
 // The file keeps 63 characters of each text: more could be typed but not kept.
 constexpr int kFieldChars = 63;
+// "Http Proxy(Get)" and "Socks 5(secure)".
+constexpr int kProxyTypes = 2;
 
 // The layout's "realwnd" elements were placed before these windows existed.
 void PlaceAtElement(skin::CBkDialogView* view, QWidget* window, int id) {
@@ -29,8 +31,8 @@ CSettingDlg::CSettingDlg(std::wstring settingsPath) : CBkDialogImpl(105), path_(
     NotifyTable().OnClick(IdAutomatic, [this] { ShowAutomatic(); });
     NotifyTable().OnClick(IdCustom, [this] { ShowCustom(); });
     NotifyTable().OnClick(IdOk, [this] {
-        Save();
-        EndModal(2);
+        // What could not be saved stays in the dialog, for another try or Cancel.
+        if (Save()) EndModal(2);
     });
     NotifyTable().OnClick(IdApply, [this] { Save(); });
     NotifyTable().OnClick(IdCancel, [this] { EndModal(2); });
@@ -54,6 +56,12 @@ bool CSettingDlg::OnInitDialog() {
         edits_[i]->show();
     }
     edits_[3]->setEchoMode(QLineEdit::Password);
+    if (!values_.PasswordProblem.empty()) {
+        // The stored password cannot be read here: the box stays empty, and OK would
+        // replace it with what the box holds.
+        edits_[3]->setPlaceholderText(QStringLiteral("已保存的密码无法读取，请重新输入"));
+        edits_[3]->setToolTip(QString::fromStdString(values_.PasswordProblem).toHtmlEscaped());
+    }
     if (values_.ProxyType == 0)
         ShowAutomatic();
     else
@@ -82,21 +90,29 @@ void CSettingDlg::ShowCustom() {
     View()->SetItemCheck(IdCustom, true);
     View()->SetItemCheck(IdAutomatic, false);
     combo_->setEnabled(true);
-    combo_->SetCurSel(values_.ProxyType > 0 ? values_.ProxyType - 1 : 0);
+    // A type the file holds but the list does not know shows the first one.
+    const int index = values_.ProxyType - 1;
+    combo_->SetCurSel(index >= 0 && index < kProxyTypes ? index : 0);
     for (size_t i = 0; i < edits_.size(); ++i) {
         edits_[i]->setText(QString::fromStdWString(platform::AnsiToWide(*Field(values_, i))));
         edits_[i]->setEnabled(true);
     }
 }
 
-void CSettingDlg::Save() {
+bool CSettingDlg::Save() {
     NetSettings next = values_;
     next.ProxyType = View()->GetItemCheck(IdCustom) ? combo_->GetCurSel() + 1 : 0;
     for (size_t i = 0; i < edits_.size(); ++i) *Field(next, i) = platform::WideToAnsi(edits_[i]->text().toStdWString());
     if (!SaveNetSettings(path_, next)) {
         // The password is never stored in clear: without the user's key nothing is saved.
         QMessageBox::warning(View(), QStringLiteral("警告"), QStringLiteral("设置未能保存。"));
-        return;
+        return false;
     }
     values_ = next;
+    values_.PasswordProblem.clear();
+    if (edits_[3]) {
+        edits_[3]->setPlaceholderText({});
+        edits_[3]->setToolTip({});
+    }
+    return true;
 }

@@ -45,7 +45,8 @@ private:
     void SelectTab();
     void ShowAutomatic();
     void ShowCustom();
-    void Save();
+    // False when the file could not be written (the user has been told).
+    bool Save();
 
     std::wstring path_;
     NetSettings values_;

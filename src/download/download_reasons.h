@@ -1,5 +1,6 @@
 #pragma once
-// Why a file failed to download, in the words of the download command's closing line.
+// Why a file failed to download, in the words both the download command's closing line and
+// the window's row tooltips use.
 #include <string>
 
 // The reason an event of the downloader or the download logic gives; empty for an event

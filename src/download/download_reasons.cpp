@@ -1,4 +1,4 @@
-#include "cli/download_reasons.h"
+#include "download/download_reasons.h"
 
 #include <cstring>
 
