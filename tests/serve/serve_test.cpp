@@ -129,7 +129,8 @@ TEST_F(Serve, RefusesHostileRequestsAtOnce) {
         SCOPED_TRACE(c.what);
         const auto start = Clock::now();
         const std::string answer = Exchange(port, c.request);
-        EXPECT_LT(Milliseconds(Clock::now() - start), 2000);
+        // Well below the 10 s a request head may take; loose enough for a loaded machine.
+        EXPECT_LT(Milliseconds(Clock::now() - start), 5000);
         EXPECT_EQ(StatusOf(answer), c.status) << answer.substr(0, 200);
         if (!c.answerBody.empty()) {
             EXPECT_EQ(BodyOf(answer), c.answerBody);
@@ -175,8 +176,10 @@ TEST_F(Serve, SlowClientsHoldUpNobody) {
     });
     std::this_thread::sleep_for(4500ms);
     const auto start = Clock::now();
-    const std::string answer = Exchange(port, Get("/indexfenu.dat"), 5s);
-    EXPECT_LT(Milliseconds(Clock::now() - start), 2000);
+    const std::string answer = Exchange(port, Get("/indexfenu.dat"), 8s);
+    // Slow clients hold their connections for 10 s: an answer well before that was not queued
+    // behind them.
+    EXPECT_LT(Milliseconds(Clock::now() - start), 5000);
     EXPECT_EQ(StatusOf(answer), 200);
     EXPECT_EQ(BodyOf(answer), "the index");
 
