@@ -90,7 +90,13 @@ QString BridgeScript() {
   var stringify = JSON.stringify, parse = JSON.parse, encode = encodeURIComponent, Str = String;
   var Err = Error, define = Object.defineProperty;
   var base = '%1://bridge/call?t=%2&n=';
+  // The page itself and frames of its own origin only: another site's frame, or a sandboxed
+  // one (its origin is opaque), sees the object as if the bridge were missing.
+  var allowed = false;
+  try { allowed = window.top === window || (self.origin !== 'null' && window.top.origin === self.origin); }
+  catch (e) { allowed = false; }
   function call(name, args) {
+    if (!allowed) throw new Err('window.external is not available');
     var list = [];
     for (var i = 0; i < args.length; ++i)
       list[i] = (args[i] === undefined || args[i] === null) ? '' : Str(args[i]);

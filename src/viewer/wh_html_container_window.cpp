@@ -1,16 +1,17 @@
 #include "viewer/wh_html_container_window.h"
 
+#include <QApplication>
+#include <QInputEvent>
 #include <QPainter>
 #include <QWebEngineHttpRequest>
 #include <QWebEngineLoadingInfo>
-#include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
-#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include "skin/host/bk_dialog_view.h"
+#include "viewer/container_page.h"
 #include "viewer/html_bridge_scheme.h"
 
 namespace viewer {
@@ -42,11 +43,8 @@ QWidget* CWHHtmlContainerWindow::Create(QWidget* parent, int controlId, bool vis
 
 void CWHHtmlContainerWindow::MakeBrowser() {
     browser_ = new QWebEngineView(this);
-    auto* page = new QWebEnginePage(ContainerProfile(), browser_);
-    QWebEngineSettings* settings = page->settings();
-    // A failure keeps what the area showed; the engine's error page never appears.
-    settings->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
-    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+    page_ = new CContainerPage(ContainerProfile(), browser_);
+    auto* page = page_.data();
     SetUpPage(page);
     browser_->setPage(page);
     browser_->setAcceptDrops(false);
@@ -62,10 +60,21 @@ void CWHHtmlContainerWindow::MakeBrowser() {
             OnLoadFinished(info.status() == QWebEngineLoadingInfo::LoadSucceededStatus,
                            info.url().toString().toStdWString());
     });
-    // No second window, inside the program or out: the address goes to the system's handler.
-    QObject::connect(page, &QWebEnginePage::newWindowRequested, this, [](QWebEngineNewWindowRequest& request) {
-        skin::CBkDialogView::OpenLink(request.requestedUrl().toString().toStdWString());
-    });
+    // A press in the view is what lets the page open one new window.
+    qApp->installEventFilter(this);
+}
+
+bool CWHHtmlContainerWindow::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::MouseButtonPress || type == QEvent::KeyPress) && page_ && browser_ &&
+        watched->isWidgetType() && browser_->isAncestorOf(static_cast<QWidget*>(watched)) &&
+        static_cast<QInputEvent*>(event)->spontaneous())
+        page_->NoteUserInput();
+    return QWidget::eventFilter(watched, event);
+}
+
+void CWHHtmlContainerWindow::EndDialogs() {
+    if (page_) page_->EndDialogs();
 }
 
 void CWHHtmlContainerWindow::Navigate(const wchar_t* pageAddress, const wchar_t* errorPageAddress) {

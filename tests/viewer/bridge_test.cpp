@@ -1,5 +1,7 @@
 // window.external: every name answers, registered names run their handler synchronously,
 // and the scheme behind it answers nobody but the injected bridge.
+#include <algorithm>
+
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
@@ -110,4 +112,31 @@ TEST_F(BridgeTest, TheSchemeAnswersNothingOutsideTheBridge) {
     })())JS";
     EXPECT_EQ(RunJs(outside.page(), viaTag).toString(), "refused");
     EXPECT_TRUE(calls_.empty());
+}
+
+TEST_F(BridgeTest, OnlyThePageAndFramesOfItsOriginReachTheBridge) {
+    // The same server under another name is another origin.
+    const std::string other = "http://localhost:" + std::to_string(server_->port());
+    const QString page = QString::fromStdString(R"(<html><body><script>
+window.results = [];
+addEventListener('message', function (e) { window.results.push(e.data); });
+</script>
+<iframe src="/frame/same"></iframe>
+<iframe src=")" + other + R"(/frame/cross"></iframe>
+<iframe sandbox="allow-scripts" src="/frame/sandboxed"></iframe>
+<iframe sandbox="allow-scripts allow-same-origin" src="/frame/sandboxsame"></iframe>
+</body></html>)");
+    bool loaded = false;
+    QObject::connect(Page(), &QWebEnginePage::loadFinished, [&](bool) { loaded = true; });
+    Page()->setHtml(page, QUrl(QString::fromStdString(server_->Url("/host"))));
+    ASSERT_TRUE(WaitFor([&] { return loaded && RunJs(Page(), "window.results.length").toInt() == 4; }))
+        << RunJs(Page(), "JSON.stringify(window.results)").toString().toStdString();
+    const QStringList results = RunJs(Page(), "window.results.sort().join('|')").toString().split('|');
+    EXPECT_EQ(results, (QStringList{"/frame/cross error: window.external is not available",
+                                    "/frame/same pong",
+                                    "/frame/sandboxed error: window.external is not available",
+                                    "/frame/sandboxsame pong"}));
+    std::vector<std::vector<std::string>> expected{{"/frame/same"}, {"/frame/sandboxsame"}};
+    std::sort(calls_.begin(), calls_.end());
+    EXPECT_EQ(calls_, expected);
 }
