@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <optional>
 #include <regex>
 
 #include <gtest/gtest.h>
@@ -27,6 +29,24 @@ constexpr char kPage[] = R"(<!doctype html><html><head><meta charset="utf-8"><ti
 <script>requestAnimationFrame(function () { setTimeout(function () { fetch('/painted'); }, 200); });</script>
 </body></html>)";
 
+// Pages that try to trap or abuse the window. Each paints, tells the server, then starts.
+std::string HostilePage(const std::string& name) {
+    std::string body;
+    if (name == "dialogs")  // dialog after dialog, for ever
+        body = "<script>function trap() { for (;;) { alert('trapped'); confirm('still?'); } }"
+               "setTimeout(trap, 500);</script>";
+    else if (name == "popups")  // a storm at load, and three windows and a mail per press of a button
+        body = R"HTML(<button id="web" style="position:absolute;left:100px;top:100px;width:300px;height:100px"
+ onclick="window.open('/opened/1'); window.open('/opened/2'); window.open('/opened/3')">web</button>
+<button id="mail" style="position:absolute;left:100px;top:250px;width:300px;height:100px"
+ onclick="window.open('mailto:admin@example.com?attach=/etc/shadow'); window.open('/opened/4')">mail</button>
+<script>setTimeout(function () { for (var i = 0; i < 200; ++i) window.open('/storm/' + i); }, 300);</script>)HTML";
+    return "<!doctype html><html><head><meta charset='utf-8'><title>" + name +
+           "</title></head><body style='margin:0'>" + body +
+           "<script>requestAnimationFrame(function () { setTimeout(function () { fetch('/painted'); }, 200); });"
+           "</script></body></html>";
+}
+
 class WebpaneDesktop : public e2etest::DesktopTest {
 protected:
     void SetUp() override {
@@ -41,7 +61,15 @@ protected:
             longPath_ = static_cast<int>(req.matches[1].length());
             res.set_content("<html><body>long</body></html>", "text/html");
         });
+        server_.routes().Get(R"(/hostile/(\w+))", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(HostilePage(req.matches[1]), "text/html; charset=utf-8");
+        });
         ASSERT_TRUE(server_.Start()) << server_.error();
+        // A stand-in for the system's opener notes what it is given.
+        opened_ = dir_ / "opened.txt";
+        ASSERT_EQ(RunProgram({"/bin/mkdir", "-p", dir_ / "bin"}), 0);
+        WriteFile(dir_ / "bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened_ + "'\n");
+        ASSERT_EQ(RunProgram({"/bin/chmod", "+x", dir_ / "bin/xdg-open"}), 0);
         // The program finds Webpane.ini and log/ beside itself.
         program_path_ = dir_ / "webpane";
         ASSERT_EQ(RunProgram({"/bin/cp", e2etest::Program("webpane"), program_path_}), 0);
@@ -53,7 +81,8 @@ protected:
     std::string Log() const { return ReadFile(dir_ / "log/Webpane.log"); }
 
     void Start() {
-        Launch({program_path_}, {"PATCHDESK_REGISTRY=" + (dir_ / "registry.reg"), "QTWEBENGINE_DISABLE_SANDBOX=1"});
+        Launch({program_path_}, {"PATCHDESK_REGISTRY=" + (dir_ / "registry.reg"), "QTWEBENGINE_DISABLE_SANDBOX=1",
+                                 "PATH=" + (dir_ / "bin") + ":" + std::getenv("PATH"), "HOME=" + dir_.path()});
         window_ = WaitWindow(kTitle);
     }
     // Alt+F4 to the window as it is now: the first page's arrival may have given the
@@ -90,7 +119,26 @@ protected:
         EXPECT_EQ(program_->Wait(std::chrono::seconds(15)), 0) << ReadFile(output_);
     }
 
+    // Shows a hostile page and waits until it has painted.
+    void StartOn(const std::string& page) {
+        WriteRequest("[URLInfo]\r\nClientRequest=" + server_.Url("/hostile/" + page) + "\r\n");
+        Start();
+        ASSERT_NE(window_, 0u);
+        ASSERT_TRUE(WaitUntil([&] { return Requests("/painted") >= 1; }, std::chrono::seconds(30))) << ReadFile(output_);
+        window_ = WaitWindow(kTitle);
+        ASSERT_NE(window_, 0u);
+    }
+    std::string Opened() const { return ReadFile(opened_); }
+    // A dialog of the page: its title is the page's origin.
+    std::optional<Desktop::WindowId> PageDialog(std::chrono::milliseconds timeout) {
+        const std::string origin = server_.Url("");
+        return desktop_->WaitForWindow(program_->pid(), std::regex_replace(origin.substr(0, origin.size() - 1),
+                                                                           std::regex(R"([.:/])"), R"(\$&)"),
+                                       timeout);
+    }
+
     testservers::TestHttpServer server_;
+    std::string opened_;
     std::string program_path_;
     Desktop::WindowId window_ = 0;
     std::atomic<int> longPath_{-1};
@@ -158,3 +206,41 @@ TEST_F(WebpaneDesktop, AddressLongerThan2047CharactersIsCut) {
 }
 
 }  // namespace
+
+TEST_F(WebpaneDesktop, APageThatOpensDialogForeverCannotKeepTheWindowOpen) {
+    StartOn("dialogs");
+    // The dialog names the page's origin; the window's close button still works.
+    ASSERT_TRUE(PageDialog(std::chrono::seconds(15))) << ReadFile(output_);
+    ASSERT_TRUE(desktop_->Click(window_, kCloseX, kButtonY));
+    ExpectExitZero();
+}
+
+TEST_F(WebpaneDesktop, AfterThreeDialogsInARowThePageGetsNoMoreAndAltF4Ends) {
+    StartOn("dialogs");
+    for (int i = 0; i < 3; ++i) {
+        auto dialog = PageDialog(std::chrono::seconds(15));
+        ASSERT_TRUE(dialog) << "dialog " << i << ReadFile(output_);
+        ASSERT_TRUE(desktop_->Key(*dialog, "Return"));
+        ASSERT_TRUE(desktop_->WaitWindowGone(*dialog));
+    }
+    EXPECT_FALSE(PageDialog(std::chrono::seconds(3))) << "a fourth dialog";
+    EXPECT_TRUE(WaitForText(dir_ / "log/Webpane.log", "Further dialogs of the page suppressed")) << Log();
+    ASSERT_TRUE(PressAltF4());
+    ExpectExitZero();
+}
+
+TEST_F(WebpaneDesktop, OnlyAPressOpensAWindowOnePerPressAndMailGoesWithoutItsQuery) {
+    StartOn("popups");
+    WaitUntil([] { return false; }, std::chrono::seconds(2));  // the storm has been and gone
+    EXPECT_EQ(Opened(), "");
+    EXPECT_NE(Log().find("New window without a user action dropped: " + server_.Url("/storm/199")), std::string::npos);
+
+    ASSERT_TRUE(desktop_->Click(window_, 250, 60 + 150));
+    ASSERT_TRUE(WaitUntil([&] { return !Opened().empty(); })) << Log();
+    ASSERT_TRUE(desktop_->Click(window_, 250, 60 + 300));
+    ASSERT_TRUE(WaitUntil([&] { return Opened().find("mailto") != std::string::npos; })) << Log();
+    WaitUntil([] { return false; }, std::chrono::seconds(1));
+    EXPECT_EQ(Opened(), server_.Url("/opened/1") + "\nmailto:admin@example.com\n");
+    ASSERT_TRUE(PressAltF4());
+    ExpectExitZero();
+}
