@@ -23,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "viewer/container_profile.h"
 #include "viewer/html_bridge_registry.h"
 #include "viewer/html_bridge_scheme.h"
 #include "viewer/wh_html_container_window.h"
@@ -155,11 +156,15 @@ BENCHMARK(BM_StartToPaint_Webpane)->UseManualTime()->Unit(benchmark::kMillisecon
 
 int main(int argc, char** argv) {
     setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    char profile[] = "/tmp/webpane-bench-profile-XXXXXX";
+    if (!mkdtemp(profile)) return 1;
+    viewer::SetProfileBase(QString::fromLocal8Bit(profile).toStdWString() + L"/");
     viewer::RegisterBridgeScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    std::system(("rm -rf '" + std::string(profile) + "'").c_str());
     return 0;
 }

@@ -1,7 +1,6 @@
 #include "viewer/html_bridge_scheme.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -71,14 +70,8 @@ void RegisterBridgeScheme() {
     QWebEngineUrlScheme::registerScheme(scheme);
 }
 
-QWebEngineProfile* ContainerProfile() {
-    static QWebEngineProfile* profile = [] {
-        // Off the record: nothing of the pages is kept on disk between runs.
-        auto* p = new QWebEngineProfile(QCoreApplication::instance());
-        p->installUrlSchemeHandler(kBridgeScheme, new BridgeSchemeHandler(p));
-        return p;
-    }();
-    return profile;
+void InstallBridgeScheme(QWebEngineProfile* profile) {
+    profile->installUrlSchemeHandler(kBridgeScheme, new BridgeSchemeHandler(profile));
 }
 
 QString BridgeScript() {

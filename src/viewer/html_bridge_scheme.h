@@ -19,9 +19,8 @@ inline constexpr char kBridgeScheme[] = "webpane-bridge";
 // Declares the scheme to the web engine; must run before the QApplication is made.
 void RegisterBridgeScheme();
 
-// The profile of the containers (made on first use, lives with the application), with the
-// bridge scheme's handler installed.
-QWebEngineProfile* ContainerProfile();
+// Installs the scheme's handler in the containers' profile.
+void InstallBridgeScheme(QWebEngineProfile* profile);
 
 // The script that gives pages window.external.
 QString BridgeScript();

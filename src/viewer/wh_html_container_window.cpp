@@ -12,6 +12,8 @@
 
 #include "skin/host/bk_dialog_view.h"
 #include "viewer/container_page.h"
+#include "viewer/container_profile.h"
+#include "viewer/container_strip.h"
 #include "viewer/html_bridge_scheme.h"
 
 namespace viewer {
@@ -60,8 +62,17 @@ void CWHHtmlContainerWindow::MakeBrowser() {
             OnLoadFinished(info.status() == QWebEngineLoadingInfo::LoadSucceededStatus,
                            info.url().toString().toStdWString());
     });
+    strip_ = new CContainerStrip(this);
+    InstallKeys();
     // A press in the view is what lets the page open one new window.
     qApp->installEventFilter(this);
+}
+
+void CWHHtmlContainerWindow::LayOut() {
+    if (!browser_ || !pageShown_) return;
+    const int stripHeight = strip_->isVisible() ? CContainerStrip::kHeight : 0;
+    browser_->setGeometry(0, 0, width(), height() - stripHeight);
+    strip_->setGeometry(0, height() - stripHeight, width(), stripHeight);
 }
 
 bool CWHHtmlContainerWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -105,8 +116,9 @@ void CWHHtmlContainerWindow::OnLoadFinished(bool ok, const std::wstring& address
     }
     if (!pageShown_) {
         pageShown_ = true;
-        browser_->setGeometry(rect());
+        LayOut();
         update();
+        browser_->setFocus();
     }
     if (isPage && callback_) callback_->OnNavigateComplete(controlId_);
 }
@@ -119,7 +131,7 @@ void CWHHtmlContainerWindow::paintEvent(QPaintEvent*) {
 
 void CWHHtmlContainerWindow::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    if (browser_ && pageShown_) browser_->setGeometry(rect());
+    LayOut();
 }
 
 void CWHHtmlContainerWindow2::SetUpPage(QWebEnginePage* page) {

@@ -9,14 +9,18 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <string>
 
+class QKeySequence;
+class QShortcut;
 class QWebEngineView;
 class QWebEnginePage;
 
 namespace viewer {
 
 class CContainerPage;
+class CContainerStrip;
 
 // What the owner hears about the page address: both receive the container's control id.
 class IWHHtmlContainerWindowCallback {
@@ -49,6 +53,8 @@ public:
     bool PageShown() const { return pageShown_; }
     // The window is closing: a dialog of the page ends, and no further one shows.
     void EndDialogs();
+    // The bar for the search and the downloads.
+    CContainerStrip* Strip() const { return strip_; }
 
 protected:
     // The bridge variant installs its script here, before anything loads.
@@ -59,12 +65,21 @@ protected:
 
 private:
     void MakeBrowser();
+    void InstallKeys();
+    QShortcut* AddKey(const QKeySequence& keys, std::function<void()> action);
+    // One zoom step up (1), down (-1) or back to 100 % (0), remembered for the site.
+    void Zoom(int direction);
+    void ShowContextMenu(const QPoint& pos);
+    // The page above the strip (when it shows), once the first page has arrived.
+    void LayOut();
     void Open(const std::wstring& address);
     void OnLoadFinished(bool ok, const std::wstring& address);
 
     IWHHtmlContainerWindowCallback* callback_ = nullptr;
     QWebEngineView* browser_ = nullptr;
     QPointer<CContainerPage> page_;
+    CContainerStrip* strip_ = nullptr;
+    bool loading_ = false;
     std::wstring pageAddress_;
     std::wstring errorPage_;
     std::wstring startPage_;

@@ -12,6 +12,7 @@
 
 #include "support/desktop.h"
 #include "support/temp_dir.h"
+#include "viewer/container_profile.h"
 #include "viewer/html_bridge_scheme.h"
 
 namespace webtest {
@@ -63,6 +64,9 @@ int main(int argc, char** argv) {
     std::system(("chmod +x '" + tool + "'").c_str());
     setenv("PATH", (bin.path() + ":" + std::getenv("PATH")).c_str(), 1);
 
+    // The profile is kept in a folder of the run, not beside the test program.
+    static testsupport::TempDir profile;
+    viewer::SetProfileBase(profile.wpath());
     viewer::RegisterBridgeScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
