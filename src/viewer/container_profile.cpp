@@ -47,31 +47,45 @@ QString& ZoomFile() {
     return file;
 }
 
-QString SiteKey(const QUrl& url) { return url.scheme() + QStringLiteral("/") + url.host() + QStringLiteral("/") + QString::number(url.port()); }
+QString SiteKey(const QUrl& url) {
+    return url.scheme() + u'/' + url.host() + u'/' + QString::number(url.port());
+}
+
+QWebEngineProfile*& TheProfile() {
+    static QWebEngineProfile* profile = nullptr;
+    return profile;
+}
+
+QWebEngineProfile* MakeProfile() {
+    QWebEngineProfile* p = nullptr;
+    if (const auto folder = UserProfileFolder()) {
+        p = new QWebEngineProfile(QStringLiteral("webpane"), QCoreApplication::instance());
+        p->setPersistentStoragePath(*folder + QStringLiteral("storage"));
+        p->setCachePath(*folder + QStringLiteral("cache"));
+        p->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
+        p->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+        ZoomFile() = *folder + QStringLiteral("zoom.ini");
+    } else {
+        LogWriter::Instance().WriteMessage(L"[ContainerProfile]No profile folder: nothing is kept after this run");
+        p = new QWebEngineProfile(QCoreApplication::instance());
+    }
+    InstallBridgeScheme(p);
+    InstallDownloadHandler(p);
+    return p;
+}
 
 }  // namespace
 
 void SetProfileBase(const std::wstring& dir) { ProfileBase() = dir; }
 
 QWebEngineProfile* ContainerProfile() {
-    static QWebEngineProfile* profile = [] {
-        QWebEngineProfile* p = nullptr;
-        if (const auto folder = UserProfileFolder()) {
-            p = new QWebEngineProfile(QStringLiteral("webpane"), QCoreApplication::instance());
-            p->setPersistentStoragePath(*folder + QStringLiteral("storage"));
-            p->setCachePath(*folder + QStringLiteral("cache"));
-            p->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
-            p->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
-            ZoomFile() = *folder + QStringLiteral("zoom.ini");
-        } else {
-            LogWriter::Instance().WriteMessage(L"[ContainerProfile]No profile folder: nothing is kept after this run");
-            p = new QWebEngineProfile(QCoreApplication::instance());
-        }
-        InstallBridgeScheme(p);
-        InstallDownloadHandler(p);
-        return p;
-    }();
-    return profile;
+    if (!TheProfile()) TheProfile() = MakeProfile();
+    return TheProfile();
+}
+
+void ReleaseContainerProfile() {
+    delete TheProfile();
+    TheProfile() = nullptr;
 }
 
 double SiteZoom(const QUrl& url) {

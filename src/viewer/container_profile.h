@@ -20,6 +20,10 @@ void SetProfileBase(const std::wstring& dir);
 // handler and the download handling installed.
 QWebEngineProfile* ContainerProfile();
 
+// Writes out and lets go of the profile, once its pages are gone: the engine keeps cookies
+// in memory for a while, and writes them when its profile goes before the application.
+void ReleaseContainerProfile();
+
 // The zoom a site was last shown with (1 when none), and remembering it.
 double SiteZoom(const QUrl& url);
 void RememberSiteZoom(const QUrl& url, double factor);

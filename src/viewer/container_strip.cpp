@@ -55,13 +55,13 @@ void CContainerStrip::ShowFind() {
 }
 
 void CContainerStrip::HideFind() {
-    if (!find_->isVisible()) return;
+    if (find_->isHidden()) return;
     find_->hide();
     if (onFind) onFind(QString(), false);
     UpdateVisibility();
 }
 
-bool CContainerStrip::FindShown() const { return find_->isVisible(); }
+bool CContainerStrip::FindShown() const { return !find_->isHidden(); }
 
 void CContainerStrip::ShowProgress(const QString& name, qint64 received, qint64 total) {
     label_->setText(QStringLiteral("正在下载 %1").arg(name));
@@ -78,8 +78,8 @@ void CContainerStrip::ShowMessage(const QString& text) {
 }
 
 void CContainerStrip::UpdateVisibility() {
-    const bool busy = find_->isVisible() || !label_->text().isEmpty();
-    if (busy == isVisible()) return;
+    const bool busy = !find_->isHidden() || !label_->text().isEmpty();
+    if (busy == !isHidden()) return;
     setVisible(busy);
     if (onVisibilityChanged) onVisibilityChanged();
 }

@@ -14,6 +14,7 @@
 #include "skin/resource/plugin_paths.h"
 #include "skin/resource/skin_reload.h"
 #include "skin/style/bk_font_pool.h"
+#include "viewer/container_profile.h"
 #include "viewer/html_bridge_scheme.h"
 #include "viewer/request_file.h"
 #include "viewer/v_main_dlg.h"
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
         viewer::VMainDlg dialog;
         dialog.RunModal();
     }
+    viewer::ReleaseContainerProfile();
     LogWriter::Instance().Stop();
     platform::OutputDebugLine(L"_tWinMain End.");
     return 0;

@@ -70,7 +70,7 @@ void CWHHtmlContainerWindow::MakeBrowser() {
 
 void CWHHtmlContainerWindow::LayOut() {
     if (!browser_ || !pageShown_) return;
-    const int stripHeight = strip_->isVisible() ? CContainerStrip::kHeight : 0;
+    const int stripHeight = !strip_->isHidden() ? CContainerStrip::kHeight : 0;
     browser_->setGeometry(0, 0, width(), height() - stripHeight);
     strip_->setGeometry(0, height() - stripHeight, width(), stripHeight);
 }
