@@ -10,6 +10,7 @@
 
 #include "shell/log_writer.h"
 #include "skin/host/bk_dialog_view.h"
+#include "viewer/html_bridge_script.h"
 
 namespace viewer {
 
@@ -137,6 +138,11 @@ bool CContainerPage::javaScriptConfirm(const QUrl& origin, const QString& messag
 
 bool CContainerPage::javaScriptPrompt(const QUrl& origin, const QString& message, const QString& defaultValue,
                                       QString* result) {
+    // A call of window.external: answered at once, never a dialog.
+    if (auto answer = AnswerBridgeCall(message)) {
+        if (result) *result = std::move(*answer);
+        return true;
+    }
     if (!MayShowDialog()) return false;
     QInputDialog box(Owner());
     box.setWindowTitle(OriginTitle(origin));

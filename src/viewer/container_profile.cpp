@@ -15,7 +15,6 @@
 #include "platform/data_folder.h"
 #include "shell/log_writer.h"
 #include "viewer/download_handler.h"
-#include "viewer/html_bridge_scheme.h"
 #include "viewer/request_file.h"
 
 namespace viewer {
@@ -69,7 +68,6 @@ QWebEngineProfile* MakeProfile() {
         LogWriter::Instance().WriteMessage(L"[ContainerProfile]No profile folder: nothing is kept after this run");
         p = new QWebEngineProfile(QCoreApplication::instance());
     }
-    InstallBridgeScheme(p);
     InstallDownloadHandler(p);
     return p;
 }

@@ -16,8 +16,8 @@ namespace viewer {
 // tests' own folders); before the first ContainerProfile() only.
 void SetProfileBase(const std::wstring& dir);
 
-// The profile (made on first use, lives with the application), with the bridge scheme's
-// handler and the download handling installed.
+// The profile (made on first use, lives with the application), with the download handling
+// installed.
 QWebEngineProfile* ContainerProfile();
 
 // Writes out and lets go of the profile, once its pages are gone: the engine keeps cookies

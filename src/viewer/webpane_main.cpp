@@ -15,7 +15,6 @@
 #include "skin/resource/skin_reload.h"
 #include "skin/style/bk_font_pool.h"
 #include "viewer/container_profile.h"
-#include "viewer/html_bridge_scheme.h"
 #include "viewer/request_file.h"
 #include "viewer/v_main_dlg.h"
 
@@ -34,8 +33,6 @@ void ChooseResourcesAndFont(const std::wstring& moduleDir) {
 
 int main(int argc, char** argv) {
     platform::OutputDebugLine(L"_tWinMain Start.");
-    // The bridge's scheme must be known before the application exists.
-    viewer::RegisterBridgeScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     skin::UseQtFoldersOnly();
     platform::ShareDataWithGroup();

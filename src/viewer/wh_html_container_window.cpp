@@ -14,7 +14,7 @@
 #include "viewer/container_page.h"
 #include "viewer/container_profile.h"
 #include "viewer/container_strip.h"
-#include "viewer/html_bridge_scheme.h"
+#include "viewer/html_bridge_script.h"
 
 namespace viewer {
 

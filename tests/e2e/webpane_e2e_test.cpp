@@ -167,10 +167,9 @@ protected:
     std::string Opened() const { return ReadFile(opened_); }
     // A dialog of the page: its title is the page's origin.
     std::optional<Desktop::WindowId> PageDialog(std::chrono::milliseconds timeout) {
-        const std::string origin = server_.Url("");
-        return desktop_->WaitForWindow(program_->pid(), std::regex_replace(origin.substr(0, origin.size() - 1),
-                                                                           std::regex(R"([.:/])"), R"(\$&)"),
-                                       timeout);
+        const std::string origin = server_.Url("");  // no path: the origin itself
+        return desktop_->WaitForWindow(program_->pid(),
+                                       "^" + std::regex_replace(origin, std::regex(R"([.:/])"), R"(\$&)") + "$", timeout);
     }
 
     std::vector<std::string> Notes() {

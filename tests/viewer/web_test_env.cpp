@@ -13,7 +13,6 @@
 #include "support/desktop.h"
 #include "support/temp_dir.h"
 #include "viewer/container_profile.h"
-#include "viewer/html_bridge_scheme.h"
 
 namespace webtest {
 
@@ -67,7 +66,6 @@ int main(int argc, char** argv) {
     // The profile is kept in a folder of the run, not beside the test program.
     static testsupport::TempDir profile;
     viewer::SetProfileBase(profile.wpath());
-    viewer::RegisterBridgeScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
