@@ -369,6 +369,15 @@ TEST_F(WebpaneDesktop, KeysAndTheContextMenuDoWhatABrowsersDo) {
     WaitUntil([] { return false; }, std::chrono::seconds(4));
     auto notes = Notes();
     EXPECT_EQ(std::find(notes.begin(), notes.end(), "slow-arrived"), notes.end());
+
+    // The zoom of a site is kept for the next start.
+    ASSERT_TRUE(desktop_->Key(window_, "ctrl+minus"));
+    ASSERT_TRUE(WaitUntil([&] { return Notes().back() != fullSize; })) << Notes().back();
+    const std::string zoomed = Notes().back();
+    ASSERT_TRUE(PressAltF4());
+    ExpectExitZero();
+    StartOn("tools");
+    EXPECT_TRUE(WaitUntil([&] { return Notes().back() == zoomed; })) << Notes().back() << " not " << zoomed;
     ASSERT_TRUE(PressAltF4());
     ExpectExitZero();
 }
