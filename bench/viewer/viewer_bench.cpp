@@ -79,6 +79,7 @@ void RunCalls(benchmark::State& state, const QString& call) {
         return;
     }
     constexpr int kCalls = 1000;
+    double totalMs = 0;
     for (auto _ : state) {
         double ms = -1;
         page->runJavaScript(QStringLiteral("(function(){var t=performance.now();for(var i=0;i<%1;++i)"
@@ -92,8 +93,10 @@ void RunCalls(benchmark::State& state, const QString& call) {
             return;
         }
         state.SetIterationTime(ms / 1000.0);
-        state.counters["us_per_call"] = ms * 1000.0 / kCalls;
+        totalMs += ms;
     }
+    // The mean of all iterations, as the time column.
+    state.counters["us_per_call"] = totalMs * 1000.0 / (static_cast<double>(state.iterations()) * kCalls);
 }
 
 void BM_BridgeRoundTrip(benchmark::State& state) {
