@@ -37,7 +37,9 @@ CContainerPage::CContainerPage(QWebEngineProfile* profile, QObject* parent) : QW
     // A local page may show itself, never read other local files (nor remote addresses).
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    s->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+    // Another scheme than the engine's own reaches the program only from a user's click
+    // (acceptNavigationRequest then decides); from a script never.
+    s->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowUnknownUrlSchemesFromUserInteraction);
 
     QObject::connect(this, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
         OnNewWindow(request.requestedUrl(), request.isUserInitiated());
@@ -74,12 +76,14 @@ void CContainerPage::OnNewWindow(const QUrl& url, bool userInitiated) {
 }
 
 bool CContainerPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
-    if (url.scheme().compare("mailto", Qt::CaseInsensitive) == 0) {
-        // A mail link clicked in the page goes to the mail program like a new window would.
-        if (type == NavigationTypeLinkClicked) OnNewWindow(url, true);
-        return false;
-    }
-    return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+    static const QStringList kEngineSchemes{"http", "https", "file", "about", "data", "blob"};
+    const QString scheme = url.scheme().toLower();
+    if (kEngineSchemes.contains(scheme)) return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+    // Anything else would go to the system's opener as it is: a mail link goes to the mail
+    // program the way a new window would, nothing else goes anywhere.
+    if (scheme == "mailto" && type == NavigationTypeLinkClicked) OnNewWindow(url, true);
+    else Log(QStringLiteral("Address of another scheme not opened: ") + url.toString());
+    return false;
 }
 
 bool CContainerPage::MayShowDialog() {

@@ -3,7 +3,7 @@
 // the window. Script dialogs never block the window (its close always works), show the
 // page's origin, and after three in a row the page's further dialogs are answered at once.
 // A new window needs a user's click or key press, one per press, and then goes to the
-// system's handler; mail addresses go without their query. Unknown schemes go nowhere.
+// system's handler; mail addresses go without their query, other schemes nowhere.
 #include <QPointer>
 #include <QWebEnginePage>
 

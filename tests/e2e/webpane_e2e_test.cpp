@@ -43,6 +43,7 @@ std::string HostilePage(const std::string& name) {
  onclick="window.open('/opened/1'); window.open('/opened/2'); window.open('/opened/3')">web</button>
 <button id="mail" style="position:absolute;left:100px;top:250px;width:300px;height:100px"
  onclick="window.open('mailto:admin@example.com?attach=/etc/shadow'); window.open('/opened/4')">mail</button>
+<a href="mailto:help@example.com?attach=/etc/shadow" style="position:absolute;left:100px;top:400px;font-size:40px">help</a>
 <script>setTimeout(function () { for (var i = 0; i < 200; ++i) window.open('/storm/' + i); }, 300);</script>)HTML";
     else if (name == "tools")  // a download link, two fields, and the page's size told on every change
         body = R"HTML(<a id="file" href="/report.csv" style="position:absolute;left:100px;top:100px;font-size:40px">report</a>
@@ -290,6 +291,10 @@ TEST_F(WebpaneDesktop, OnlyAPressOpensAWindowOnePerPressAndMailGoesWithoutItsQue
     ASSERT_TRUE(WaitUntil([&] { return Opened().find("mailto") != std::string::npos; })) << Log();
     WaitUntil([] { return false; }, std::chrono::seconds(1));
     EXPECT_EQ(Opened(), server_.Url("/opened/1") + "\nmailto:admin@example.com\n");
+    // A mail link in the page goes the same way.
+    ASSERT_TRUE(desktop_->Click(window_, 150, 60 + 425));
+    ASSERT_TRUE(WaitUntil([&] { return Opened().find("help@") != std::string::npos; })) << Log();
+    EXPECT_EQ(Opened(), server_.Url("/opened/1") + "\nmailto:admin@example.com\nmailto:help@example.com\n");
     ASSERT_TRUE(PressAltF4());
     ExpectExitZero();
 }
