@@ -1,6 +1,7 @@
 // Webpane as a user meets it: the program copied into a folder with its Webpane.ini, the
 // page served from 127.0.0.1, the window driven at the layout's coordinates.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -385,4 +386,15 @@ TEST_F(WebpaneDesktop, KeysAndTheContextMenuDoWhatABrowsersDo) {
     EXPECT_TRUE(WaitUntil([&] { return Notes().back() == zoomed; })) << Notes().back() << " not " << zoomed;
     ASSERT_TRUE(PressAltF4());
     ExpectExitZero();
+}
+
+TEST_F(WebpaneDesktop, ALinkPlantedForTheProfileIsNotFollowed) {
+    ASSERT_EQ(RunProgram({"/bin/mkdir", "-p", dir_ / "profile", dir_ / "elsewhere"}), 0);
+    ASSERT_EQ(symlink((dir_ / "elsewhere").c_str(), (dir_ / ("profile/" + std::to_string(geteuid()))).c_str()), 0);
+    StartOn("../login");
+    ASSERT_TRUE(PressAltF4());
+    ExpectExitZero();
+    EXPECT_NE(Log().find("[ContainerProfile]No profile folder: nothing is kept after this run"), std::string::npos)
+        << Log();
+    EXPECT_EQ(RunTool({"/bin/ls", "-A", dir_ / "elsewhere"}).output, "");
 }
