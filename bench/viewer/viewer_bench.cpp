@@ -1,4 +1,5 @@
-// Webpane's figures: the round trip of a synchronous window.external call, and the time
+// Webpane's figures: the round trip of a synchronous window.external call (and of the
+// synchronous request to a custom scheme it replaced), and the time
 // from the program's start to its first painted page next to a plain web view's.
 #include <signal.h>
 #include <spawn.h>
@@ -16,6 +17,12 @@
 #include <vector>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QUrlQuery>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
 #include <QElapsedTimer>
 #include <QWidget>
 #include <QWebEnginePage>
@@ -23,8 +30,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "viewer/container_profile.h"
 #include "viewer/html_bridge_registry.h"
-#include "viewer/html_bridge_scheme.h"
 #include "viewer/wh_html_container_window.h"
 
 extern char** environ;
@@ -41,10 +48,23 @@ bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 30000) {
     return true;
 }
 
-// 1,000 calls from the page per iteration; the time is the page's own clock.
-void BM_BridgeRoundTrip(benchmark::State& state) {
-    viewer::CHtmlBridgeRegistry::Instance().RegisterStrings(
-        L"benchEcho", [](int, const char* const* argv, uint32_t) { return std::string(argv[0]); });
+// A synchronous request to a custom scheme whose handler echoes on the UI thread: the
+// way the bridge went before, measured beside it.
+constexpr char kEchoScheme[] = "bench-echo";
+
+class EchoSchemeHandler : public QWebEngineUrlSchemeHandler {
+public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+    void requestStarted(QWebEngineUrlRequestJob* job) override {
+        auto* body = new QBuffer(job);
+        body->setData(QUrlQuery(job->requestUrl()).queryItemValue("a").toUtf8());
+        job->reply("text/plain", body);
+    }
+};
+
+// 1,000 calls from the page per iteration; the time is the page's own clock. `call` is an
+// expression of the page's `i` that must answer String(i).
+void RunCalls(benchmark::State& state, const QString& call) {
     QWidget window;
     window.resize(300, 200);
     viewer::CWHHtmlContainerWindow2 container;
@@ -59,22 +79,44 @@ void BM_BridgeRoundTrip(benchmark::State& state) {
         return;
     }
     constexpr int kCalls = 1000;
+    double totalMs = 0;
     for (auto _ : state) {
         double ms = -1;
         page->runJavaScript(QStringLiteral("(function(){var t=performance.now();for(var i=0;i<%1;++i)"
-                                           "if(window.external.benchEcho(i)!=String(i))return -1;"
+                                           "if((%2)!=String(i))return -1;"
                                            "return performance.now()-t;})()")
-                                .arg(kCalls),
+                                .arg(kCalls)
+                                .arg(call),
                             [&](const QVariant& v) { ms = v.toDouble(); });
         if (!WaitFor([&] { return ms != -1; }) || ms < 0) {
             state.SkipWithError("the calls failed");
             return;
         }
         state.SetIterationTime(ms / 1000.0);
-        state.counters["us_per_call"] = ms * 1000.0 / kCalls;
+        totalMs += ms;
     }
+    // The mean of all iterations, as the time column.
+    state.counters["us_per_call"] = totalMs * 1000.0 / (static_cast<double>(state.iterations()) * kCalls);
+}
+
+void BM_BridgeRoundTrip(benchmark::State& state) {
+    viewer::CHtmlBridgeRegistry::Instance().RegisterStrings(
+        L"benchEcho", [](int, const char* const* argv, uint32_t) { return std::string(argv[0]); });
+    RunCalls(state, QStringLiteral("window.external.benchEcho(i)"));
     viewer::CHtmlBridgeRegistry::Instance().Unregister(L"benchEcho");
 }
+
+void BM_SchemeRoundTrip(benchmark::State& state) {
+    static bool installed = false;
+    if (!installed) {
+        QWebEngineProfile* profile = viewer::ContainerProfile();
+        profile->installUrlSchemeHandler(kEchoScheme, new EchoSchemeHandler(profile));
+        installed = true;
+    }
+    RunCalls(state, QStringLiteral("(function(){var x=new XMLHttpRequest();"
+                                   "x.open('GET','bench-echo://echo/call?a='+i,false);x.send();return x.responseText;})()"));
+}
+BENCHMARK(BM_SchemeRoundTrip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BridgeRoundTrip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // A page that tells the server once it has painted.
@@ -155,11 +197,19 @@ BENCHMARK(BM_StartToPaint_Webpane)->UseManualTime()->Unit(benchmark::kMillisecon
 
 int main(int argc, char** argv) {
     setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
-    viewer::RegisterBridgeScheme();
+    char profile[] = "/tmp/webpane-bench-profile-XXXXXX";
+    if (!mkdtemp(profile)) return 1;
+    viewer::SetProfileBase(QString::fromLocal8Bit(profile).toStdWString() + L"/");
+    QWebEngineUrlScheme echo(kEchoScheme);
+    echo.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    echo.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled |
+                  QWebEngineUrlScheme::ContentSecurityPolicyIgnored);
+    QWebEngineUrlScheme::registerScheme(echo);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    std::system(("rm -rf '" + std::string(profile) + "'").c_str());
     return 0;
 }

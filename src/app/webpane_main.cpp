@@ -14,7 +14,7 @@
 #include "skin/resource/plugin_paths.h"
 #include "skin/resource/skin_reload.h"
 #include "skin/style/bk_font_pool.h"
-#include "viewer/html_bridge_scheme.h"
+#include "viewer/container_profile.h"
 #include "viewer/request_file.h"
 #include "viewer/v_main_dlg.h"
 
@@ -33,8 +33,6 @@ void ChooseResourcesAndFont(const std::wstring& moduleDir) {
 
 int main(int argc, char** argv) {
     platform::OutputDebugLine(L"_tWinMain Start.");
-    // The bridge's scheme must be known before the application exists.
-    viewer::RegisterBridgeScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     skin::UseQtFoldersOnly();
     platform::ShareDataWithGroup();
@@ -52,6 +50,7 @@ int main(int argc, char** argv) {
         viewer::VMainDlg dialog;
         dialog.RunModal();
     }
+    viewer::ReleaseContainerProfile();
     LogWriter::Instance().Stop();
     platform::OutputDebugLine(L"_tWinMain End.");
     return 0;

@@ -24,8 +24,8 @@ VMainDlg::VMainDlg() : CBkDialogImpl(kLayerId, skin::BkHostOptions::Viewer()) {
     SetDrawBorder(false);
     SetRoundFrame(false);
     NotifyTable().OnClick(kMinimizeButton, [this] { OnMinimize(); });
-    NotifyTable().OnClick(kCloseButton, [this] { EndModal(0); });
-    NotifyTable().OnClick(kCloseRequest, [this] { EndModal(0); });
+    NotifyTable().OnClick(kCloseButton, [this] { Close(); });
+    NotifyTable().OnClick(kCloseRequest, [this] { Close(); });
 }
 
 bool VMainDlg::OnInitDialog() {
@@ -35,6 +35,13 @@ bool VMainDlg::OnInitDialog() {
     page_.Init(View(), kBrowserId, ReadClientRequest(WebpaneDataDir()), L"about:blank");
     page_.Show();
     return true;
+}
+
+void VMainDlg::Close() {
+    // A page's dialog runs an event loop of its own: it ends first, or the window's would
+    // wait for it (and for every further dialog the page opens).
+    if (auto* browser = page_.Browser()) browser->EndDialogs();
+    EndModal(0);
 }
 
 void VMainDlg::OnMinimize() {

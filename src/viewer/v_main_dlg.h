@@ -25,6 +25,7 @@ protected:
 
 private:
     void OnMinimize();
+    void Close();
 
     skin::CBkControlCreator creator_;
     WebpaneDlg page_;

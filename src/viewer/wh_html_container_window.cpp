@@ -1,17 +1,20 @@
 #include "viewer/wh_html_container_window.h"
 
+#include <QApplication>
+#include <QInputEvent>
 #include <QPainter>
 #include <QWebEngineHttpRequest>
 #include <QWebEngineLoadingInfo>
-#include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
-#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include "skin/host/bk_dialog_view.h"
-#include "viewer/html_bridge_scheme.h"
+#include "viewer/container_page.h"
+#include "viewer/container_profile.h"
+#include "viewer/container_strip.h"
+#include "viewer/html_bridge_script.h"
 
 namespace viewer {
 
@@ -42,11 +45,8 @@ QWidget* CWHHtmlContainerWindow::Create(QWidget* parent, int controlId, bool vis
 
 void CWHHtmlContainerWindow::MakeBrowser() {
     browser_ = new QWebEngineView(this);
-    auto* page = new QWebEnginePage(ContainerProfile(), browser_);
-    QWebEngineSettings* settings = page->settings();
-    // A failure keeps what the area showed; the engine's error page never appears.
-    settings->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
-    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+    page_ = new CContainerPage(ContainerProfile(), browser_);
+    auto* page = page_.data();
     SetUpPage(page);
     browser_->setPage(page);
     browser_->setAcceptDrops(false);
@@ -62,10 +62,30 @@ void CWHHtmlContainerWindow::MakeBrowser() {
             OnLoadFinished(info.status() == QWebEngineLoadingInfo::LoadSucceededStatus,
                            info.url().toString().toStdWString());
     });
-    // No second window, inside the program or out: the address goes to the system's handler.
-    QObject::connect(page, &QWebEnginePage::newWindowRequested, this, [](QWebEngineNewWindowRequest& request) {
-        skin::CBkDialogView::OpenLink(request.requestedUrl().toString().toStdWString());
-    });
+    strip_ = new CContainerStrip(this);
+    InstallKeys();
+    // A press in the view is what lets the page open one new window.
+    qApp->installEventFilter(this);
+}
+
+void CWHHtmlContainerWindow::LayOut() {
+    if (!browser_ || !pageShown_) return;
+    const int stripHeight = !strip_->isHidden() ? CContainerStrip::kHeight : 0;
+    browser_->setGeometry(0, 0, width(), height() - stripHeight);
+    strip_->setGeometry(0, height() - stripHeight, width(), stripHeight);
+}
+
+bool CWHHtmlContainerWindow::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::MouseButtonPress || type == QEvent::KeyPress) && page_ && browser_ &&
+        watched->isWidgetType() && browser_->isAncestorOf(static_cast<QWidget*>(watched)) &&
+        static_cast<QInputEvent*>(event)->spontaneous())
+        page_->NoteUserInput();
+    return QWidget::eventFilter(watched, event);
+}
+
+void CWHHtmlContainerWindow::EndDialogs() {
+    if (page_) page_->EndDialogs();
 }
 
 void CWHHtmlContainerWindow::Navigate(const wchar_t* pageAddress, const wchar_t* errorPageAddress) {
@@ -96,8 +116,9 @@ void CWHHtmlContainerWindow::OnLoadFinished(bool ok, const std::wstring& address
     }
     if (!pageShown_) {
         pageShown_ = true;
-        browser_->setGeometry(rect());
+        LayOut();
         update();
+        browser_->setFocus();
     }
     if (isPage && callback_) callback_->OnNavigateComplete(controlId_);
 }
@@ -110,7 +131,7 @@ void CWHHtmlContainerWindow::paintEvent(QPaintEvent*) {
 
 void CWHHtmlContainerWindow::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    if (browser_ && pageShown_) browser_->setGeometry(rect());
+    LayOut();
 }
 
 void CWHHtmlContainerWindow2::SetUpPage(QWebEnginePage* page) {

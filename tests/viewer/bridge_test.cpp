@@ -1,5 +1,10 @@
 // window.external: every name answers, registered names run their handler synchronously,
-// and the scheme behind it answers nobody but the injected bridge.
+// and nothing but the injected bridge, in the page and frames of its origin, reaches it.
+#include <algorithm>
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
@@ -80,21 +85,28 @@ TEST_F(BridgeTest, MoreThan256ArgumentsIsAnErrorToTheScript) {
     EXPECT_EQ(calls_.size(), 1u);
 }
 
-TEST_F(BridgeTest, TheSchemeAnswersNothingOutsideTheBridge) {
-    // A page script that goes to the scheme itself has no token: no answer, no call.
-    const char* direct = R"JS((function () {
-      var out = [];
-      ['', 't=0&'].forEach(function (t) {
-        var x = new XMLHttpRequest();
-        x.open('GET', 'webpane-bridge://bridge/call?' + t + 'n=testEcho&a=%5B%5D', false);
-        try { x.send(); out.push(x.status + ':' + x.responseText); } catch (e) { out.push('refused'); }
-      });
-      return out.join(',');
-    })())JS";
-    EXPECT_EQ(RunJs(Page(), direct).toString(), "refused,refused");
+TEST_F(BridgeTest, APromptWithoutTheTokenIsAnOrdinaryPromptAndOtherViewsHaveNoBridge) {
+    // A page that imitates the bridge's prompt without the token gets a dialog (declined
+    // here), not a call.
+    QStringList seen;
+    QTimer decline;
+    QObject::connect(&decline, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QInputDialog*>(w); box && box->isVisible()) {
+                seen << box->windowTitle() + " " + box->labelText();
+                box->reject();
+            }
+    });
+    decline.start(50);
+    EXPECT_EQ(RunJs(Page(), R"JS(String(prompt('\u0001webpane-external:0123\n["testEcho",[]]', '')))JS").toString(), "null");
+    decline.stop();
+    ASSERT_EQ(seen.size(), 1);
+    const std::string origin = "http://127.0.0.1:" + std::to_string(server_->port());
+    EXPECT_TRUE(seen[0].startsWith(QString::fromStdString(origin) + " ")) << seen[0].toStdString();
+    EXPECT_TRUE(seen[0].contains("webpane-external:0123")) << seen[0].toStdString();
     EXPECT_TRUE(calls_.empty());
 
-    // A view outside the containers has neither the bridge nor the scheme.
+    // A view outside the containers has no bridge.
     QWebEngineView outside;
     outside.resize(200, 100);
     outside.show();
@@ -103,11 +115,43 @@ TEST_F(BridgeTest, TheSchemeAnswersNothingOutsideTheBridge) {
     outside.load(QUrl(QString::fromStdString(server_->Url("/page/outside"))));
     ASSERT_TRUE(WaitFor([&] { return loaded; }));
     EXPECT_EQ(RunJs(outside.page(), "typeof (window.external && window.external.testEcho)").toString(), "undefined");
-    const char* viaTag = R"JS((function () {
-      var x = new XMLHttpRequest();
-      x.open('GET', 'webpane-bridge://bridge/call?n=testEcho&a=%5B%5D', false);
-      try { x.send(); return String(x.status); } catch (e) { return 'refused'; }
-    })())JS";
-    EXPECT_EQ(RunJs(outside.page(), viaTag).toString(), "refused");
     EXPECT_TRUE(calls_.empty());
+}
+
+TEST_F(BridgeTest, APageCannotTakeTheBridgesPromptOrAnswers) {
+    // Page scripts that replace what the bridge uses change nothing for it.
+    RunJs(Page(), "window.prompt = function () { return '{\"v\":\"forged\"}'; };"
+                  "JSON.parse = function () { return {v: 'forged'}; }; 1");
+    EXPECT_EQ(RunJs(Page(), "window.external.testEcho('x')").toString(), "pong");
+    EXPECT_EQ(calls_.size(), 1u);
+}
+
+TEST_F(BridgeTest, OnlyThePageAndFramesOfItsOriginReachTheBridge) {
+    // The same server under another name is another origin.
+    const std::string other = "http://localhost:" + std::to_string(server_->port());
+    const QString page = QString::fromStdString(R"(<html><body><script>
+window.results = [];
+addEventListener('message', function (e) { window.results.push(e.data); });
+</script>
+<iframe src="/frame/same"></iframe>
+<iframe src=")" + other + R"(/frame/cross"></iframe>
+<iframe sandbox="allow-scripts" src="/frame/sandboxed"></iframe>
+<iframe sandbox="allow-scripts allow-same-origin" src="/frame/sandboxsame"></iframe>
+<iframe sandbox="allow-scripts allow-same-origin allow-modals" src="/frame/sandboxmodals"></iframe>
+</body></html>)");
+    bool loaded = false;
+    QObject::connect(Page(), &QWebEnginePage::loadFinished, [&](bool) { loaded = true; });
+    Page()->setHtml(page, QUrl(QString::fromStdString(server_->Url("/host"))));
+    ASSERT_TRUE(WaitFor([&] { return loaded && RunJs(Page(), "window.results.length").toInt() == 5; }))
+        << RunJs(Page(), "JSON.stringify(window.results)").toString().toStdString();
+    const QStringList results = RunJs(Page(), "window.results.sort().join('|')").toString().split('|');
+    EXPECT_EQ(results, (QStringList{"/frame/cross error: window.external is not available",
+                                    "/frame/same pong",
+                                    "/frame/sandboxed error: window.external is not available",
+                                    "/frame/sandboxmodals pong",
+                                    "/frame/sandboxsame error: window.external is not available"}));
+    // A sandbox of the same origin reaches it only when it lets the frame ask the user.
+    std::vector<std::vector<std::string>> expected{{"/frame/same"}, {"/frame/sandboxmodals"}};
+    std::sort(calls_.begin(), calls_.end());
+    EXPECT_EQ(calls_, expected);
 }

@@ -31,6 +31,14 @@ protected:
 <script>document.title = 'blank-ready';</script></body></html>)",
                             "text/html");
         });
+        // A frame that tries window.external and tells its parent what happened.
+        server_->routes().Get(R"(/frame/(\w+))", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(R"(<html><body><script>
+var r; try { r = String(window.external.testEcho(location.pathname)); } catch (e) { r = 'error: ' + e.message; }
+parent.postMessage(location.pathname + ' ' + r, '*');
+</script></body></html>)",
+                            "text/html");
+        });
         ASSERT_TRUE(server_->Start()) << server_->error();
     }
     static void TearDownTestSuite() {

@@ -5,7 +5,9 @@
 #include <QImage>
 
 #include "container_fixture.h"
+#include "viewer/container_page.h"
 #include "support/servers/programs.h"
+#include "support/temp_dir.h"
 
 using namespace webtest;
 
@@ -75,23 +77,52 @@ TEST_F(ContainerTest, FailureAfterAPageKeepsTheEngineErrorPageAway) {
     EXPECT_EQ(text, "shown");
 }
 
-TEST_F(ContainerTest, NewWindowRequestsGoToTheSystemHandlerAndThePageStays) {
+TEST_F(ContainerTest, NewWindowsThatNoUserAskedForOpenNothing) {
     Load("/blank");
     ASSERT_TRUE(WaitFor([&] { return Page()->title() == "blank-ready"; }));
     const size_t windowsBefore = QApplication::topLevelWidgets().size();
 
-    RunJs(Page(), "document.getElementById('link').click()");
-    const std::string link = server_->Url("/page/other");
-    ASSERT_TRUE(WaitFor([&] { return OpenedAddresses().find(link) != std::string::npos; })) << OpenedAddresses();
-
-    RunJs(Page(), "window.open('/page/popup'); window.open('file:///etc/passwd'); 1");
-    const std::string popup = server_->Url("/page/popup");
-    ASSERT_TRUE(WaitFor([&] { return OpenedAddresses().find(popup) != std::string::npos; })) << OpenedAddresses();
-
-    // Only web and mail addresses leave the program.
-    EXPECT_EQ(OpenedAddresses().find("file:"), std::string::npos) << OpenedAddresses();
+    // A script's click and a script's window.open are no press of the user.
+    RunJs(Page(), "document.getElementById('link').click();"
+                  "for (var i = 0; i < 50; ++i) window.open('/page/popup' + i); 1");
+    RunJs(Page(), "window.open('mailto:a@example.com?attach=/etc/shadow'); 1");
+    WaitFor([] { return false; }, std::chrono::milliseconds(1500));
+    EXPECT_EQ(OpenedAddresses(), "");
     EXPECT_EQ(Page()->url().path(), "/blank");
     EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore);
     EXPECT_EQ(Requests("/page/other"), 0);
-    EXPECT_EQ(Requests("/page/popup"), 0);
+}
+
+TEST(ContainerPage, OnlyWebAndMailAddressesGoToTheSystemAndMailWithoutItsQuery) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://example.com/a?b=1#c", "http://example.com/a?b=1#c"},
+        {"https://example.com/", "https://example.com/"},
+        {"mailto:a@example.com?attach=/etc/shadow", "mailto:a@example.com"},
+        {"MAILTO:a@example.com,b@example.com?subject=x&attachment=%2Fetc%2Fshadow#f", "mailto:a@example.com,b@example.com"},
+        {"file:///etc/passwd", ""},
+        {"javascript:alert(1)", ""},
+        {"ftp://example.com/", ""},
+        {"webpane-bridge://bridge/call", ""},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(viewer::CContainerPage::AddressForSystem(QUrl(in)).toStdString(), out) << in;
+}
+
+TEST_F(ContainerTest, ALocalPageShowsButReadsNoOtherLocalFileNorRemoteAddress) {
+    testsupport::TempDir dir;
+    testsupport::WriteFile(dir / "secret.txt", "secret");
+    // Each way of reading answers what it got; an error is "blocked".
+    testsupport::WriteFile(dir / "page.html", R"(<html><head><title>local</title></head><body>local<script>
+function read(url) {
+  try { var x = new XMLHttpRequest(); x.open('GET', url, false); x.send(); return x.responseText || 'empty'; }
+  catch (e) { return 'blocked'; }
+}
+window.results = [read('secret.txt'), read('file:///etc/hostname'), read(')" + server_->Url("/page/remote") + R"(')];
+</script></body></html>)");
+    const std::string page = dir / "page.html";
+    container_->Navigate((L"file://" + std::wstring(page.begin(), page.end())).c_str());
+    ASSERT_TRUE(WaitFor([&] { return BrowserShown() && Page()->url().path() == QString::fromStdString(page); }));
+    EXPECT_EQ(Page()->title(), "local");
+    EXPECT_EQ(RunJs(Page(), "window.results.join(',')").toString(), "blocked,blocked,blocked");
+    EXPECT_EQ(Requests("/page/remote"), 0);
 }

@@ -12,7 +12,7 @@
 
 #include "support/desktop.h"
 #include "support/temp_dir.h"
-#include "viewer/html_bridge_scheme.h"
+#include "viewer/container_profile.h"
 
 namespace webtest {
 
@@ -63,7 +63,9 @@ int main(int argc, char** argv) {
     std::system(("chmod +x '" + tool + "'").c_str());
     setenv("PATH", (bin.path() + ":" + std::getenv("PATH")).c_str(), 1);
 
-    viewer::RegisterBridgeScheme();
+    // The profile is kept in a folder of the run, not beside the test program.
+    static testsupport::TempDir profile;
+    viewer::SetProfileBase(profile.wpath());
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
