@@ -20,10 +20,7 @@ constexpr int kCloseX = 580, kCloseY = 10;      // 102
 class PatchdeskSlowOpening : public PatchdeskWindow {
 protected:
     void SetUp() override {
-        library.routes().set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
-            std::this_thread::sleep_for(1500ms);
-            return httplib::Server::HandlerResponse::Unhandled;
-        });
+        library.DelayEachRequest(1500ms);
         Prepare({{1, 3}});
     }
 };
@@ -35,6 +32,8 @@ TEST_F(PatchdeskSlowOpening, ImportWaitsForTheEndOfTheOpening) {
     ASSERT_TRUE(WaitForText(app + "Patchdesk.log", "MainSynchron", 20s)) << ReadFile(app + "Patchdesk.log");
     // While the catalogue is rebuilt the link does nothing.
     ASSERT_TRUE(desktop_->Click(window, kImportX, kImportY));
+    ASSERT_EQ(ReadFile(app + "Patchdesk.log").find("not need upgrade"), std::string::npos)
+        << "the opening ended before the click:\n" << ReadFile(app + "Patchdesk.log");
     EXPECT_FALSE(desktop_->WaitForWindow(program_->pid(), "^请选择需要导入的目录：$", 2s));
     ASSERT_TRUE(WaitForText(app + "Patchdesk.log", "not need upgrade", 60s)) << ReadFile(app + "Patchdesk.log");
     // Afterwards it asks for the folder.

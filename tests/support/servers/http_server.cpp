@@ -25,6 +25,7 @@ bool TestHttpServer::Start() {
             paths_.push_back(req.path);
         }
         ++requests_;
+        if (const long long delay = delayMs_) SleepUnlessStopping(std::chrono::milliseconds(delay));
         return httplib::Server::HandlerResponse::Unhandled;
     });
     port_ = server_->bind_to_any_port("127.0.0.1");

@@ -24,7 +24,11 @@ public:
     TestHttpServer(const TestHttpServer&) = delete;
     TestHttpServer& operator=(const TestHttpServer&) = delete;
 
+    // Routes and handlers; Start() takes the pre-routing handler for itself (to count the
+    // requests): delay requests with DelayEachRequest instead.
     httplib::Server& routes() { return *server_; }
+    // Every request waits this long before it is routed (a slow server).
+    void DelayEachRequest(std::chrono::milliseconds delay) { delayMs_ = delay.count(); }
     // Binds a free port and serves on a thread; false with error() when it cannot.
     bool Start();
     void Stop();
@@ -51,6 +55,7 @@ private:
     mutable std::mutex pathsLock_;
     std::vector<std::string> paths_;
     std::atomic<bool> stopping_{false};
+    std::atomic<long long> delayMs_{0};
 };
 
 }  // namespace testservers
