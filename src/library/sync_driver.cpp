@@ -1,5 +1,6 @@
 // The one call that brings the catalogue up to date when the window opens, and the
 // logic's shared pieces: status reports, the network probe and the network options.
+#include <ctime>
 #include <optional>
 #include <sstream>
 
@@ -9,6 +10,7 @@
 #include "library/nuv_patch_library_logic.h"
 #include "patchdb/database_keeper.h"
 #include "patchdb/nuv_global_upgrade.h"
+#include "patchdb/patch_queries.h"
 #include "platform/text.h"
 #include "shell/log_writer.h"
 #include "shell/setting_store.h"
@@ -75,6 +77,8 @@ int NuvPatchLibraryLogic::MainSynchron() {
         NoteFailure(SyncFailure::Network);
     }
     keeper.reset();  // the synchronization is over: its log is copied into the database now
+    if (failure_ == SyncFailure::None)
+        patchdb::SetLastSyncTime(NuvGlobalConfig::Instance().LocalDbPath(), static_cast<int64_t>(std::time(nullptr)));
     Raise(kSynEnd);
     NuvGlobalUpgrade::MinorUpgrade();
     return 0;

@@ -1,0 +1,80 @@
+#include "cli/installation_facts.h"
+
+#include <sys/statvfs.h>
+
+#include "cli/json_reader.h"
+#include "download/nuv_patch_install_logic.h"
+#include "patchdb/patch_list.h"
+#include "patchdb/patch_queries.h"
+#include "platform/data_folder.h"
+#include "platform/files.h"
+#include "platform/folder_lock.h"
+#include "platform/text.h"
+#include "shell/nuv_global_config.h"
+
+std::optional<uint64_t> FreeSpace(const std::wstring& dir) {
+    std::wstring path = dir;
+    while (!path.empty() && !platform::IsDirectory(path)) {
+        if (path.back() == L'/') path.pop_back();
+        const size_t slash = path.rfind(L'/');
+        path = slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+    }
+    struct statvfs fs {};
+    if (path.empty() || statvfs(platform::PathToNative(path).c_str(), &fs) != 0) return std::nullopt;
+    return static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize;
+}
+
+namespace {
+
+void ReadNightlyResults(InstallationFacts& facts) {
+    platform::Folder data = platform::Folder::Open(platform::DataDir());
+    // Small by nature; a file grown beyond that is no result of the job.
+    if (!data.IsOpen() || data.RegularFileSize(kNightlyResultsName).value_or(UINT64_MAX) > (1u << 20)) return;
+    auto text = data.ReadFile(kNightlyResultsName);
+    std::string error;
+    std::optional<JsonValue> results = text ? ParseJson(*text, error) : std::nullopt;
+    if (!results) return;
+    auto exit = results->Integer("exit");
+    auto finished = results->Integer("finished");
+    if (!exit || !finished) return;
+    facts.nightlyFound = true;
+    facts.nightlyExit = *exit;
+    facts.nightlyFinished = *finished;
+}
+
+}  // namespace
+
+InstallationFacts GatherInstallationFacts() {
+    InstallationFacts facts;
+    const auto& config = NuvGlobalConfig::Instance();
+    if (platform::FileOpenable(config.LocalDbPath())) {
+        patchdb::PatchList().clear();
+        facts.catalogueFound = patchdb::GetPatchListFromLocalDB(config.LocalDbPath()) == 0;
+        patchdb::GetLastSyncTime(config.LocalDbPath(), facts.lastSync);
+    }
+    for (const auto& record : patchdb::PatchList()) {
+        ++facts.records;
+        if (record->Category & kCategoryHidden) continue;
+        const bool downloaded = record->State & kStateDownloaded;
+        if (downloaded) facts.downloaded.Add(record->Size);
+        if (record->Category & kCategoryRequested) {
+            facts.requested.Add(record->Size);
+            if (!downloaded) facts.missing.Add(record->Size);
+        }
+    }
+
+    platform::Folder kb = platform::Folder::Open(config.KbDir());
+    for (const auto& entry : kb.List(true))
+        if (entry.kind == platform::Folder::EntryKind::File) facts.kbFiles.Add(static_cast<int64_t>(entry.size));
+    facts.freeBytes = FreeSpace(config.KbDir());
+
+    facts.store = NuvPatchInstallLogic::PatchStore();
+    facts.storeFound = !facts.store.empty() && platform::IsDirectory(facts.store);
+
+    // Asked by trying it: a lock another run holds is Busy; one taken here is let go at once.
+    platform::FolderLock lock;
+    facts.lockHeld = lock.Take(platform::DataDir(), false) == platform::FolderLock::Outcome::Busy;
+
+    ReadNightlyResults(facts);
+    return facts;
+}
