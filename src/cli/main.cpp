@@ -8,6 +8,7 @@
 #include "cli/install_command.h"
 #include "cli/list_command.h"
 #include "cli/prune_command.h"
+#include "cli/requests_command.h"
 #include "cli/status_command.h"
 #include "cli/sync_command.h"
 #include "cli/verify_command.h"
@@ -26,6 +27,7 @@ const char kHelp[] =
     "  import    take patch files fetched elsewhere from a folder\n"
     "  install   copy downloaded patches into the management center's patch store\n"
     "  verify    check the patch files on disk against their digests and sizes\n"
+    "  requests  export the request list for a machine with a network (air gap)\n"
     "  prune     remove patch files the KB folder no longer needs\n"
     "  status    show how the installation stands: catalogue, requests, disk, nightly job\n"
     "\n"
@@ -44,6 +46,7 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[1], "import")) return RunImportCommand(argc, argv);
     if (!std::strcmp(argv[1], "install")) return RunInstallCommand(argc, argv);
     if (!std::strcmp(argv[1], "verify")) return RunVerifyCommand(argc, argv);
+    if (!std::strcmp(argv[1], "requests")) return RunRequestsCommand(argc, argv);
     if (!std::strcmp(argv[1], "prune")) return RunPruneCommand(argc, argv);
     if (!std::strcmp(argv[1], "status")) return RunStatusCommand(argc, argv);
     std::fprintf(stderr, "patchdesk-cli: unknown command '%s'\nTry 'patchdesk-cli --help'.\n", argv[1]);
