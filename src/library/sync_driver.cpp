@@ -7,6 +7,7 @@
 #include "download/nuv_patch_update_callback.h"
 #include "download/v_http_download.h"
 #include "library/catalogue_document.h"
+#include "library/local_library.h"
 #include "library/nuv_patch_library_logic.h"
 #include "patchdb/database_keeper.h"
 #include "patchdb/nuv_global_upgrade.h"
@@ -86,6 +87,8 @@ int NuvPatchLibraryLogic::MainSynchron() {
 
 bool NuvPatchLibraryLogic::ProbeNetwork() {
     ReadBaseUrl();
+    if (library::IsLocalLibraryUrl(baseUrl_))
+        return library::ReadLocalLibraryFile(baseUrl_, baseUrl_ + L"indexfenu.dat", limits_.indexBytes).has_value();
     std::string url = platform::WideToAnsi(baseUrl_ + L"indexfenu.dat");
     netOptions_.ApplyPending(*prober_);
     prober_->timeout = 300;
