@@ -10,7 +10,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "publisher.h"
@@ -175,4 +177,163 @@ TEST_F(CliOffline, RequestsOutPatchesBackAcrossTheAirGap) {
     EXPECT_FALSE(offline[Url(3)]["downloaded"].toBool());
     ASSERT_EQ(Run("offline", {"requests", "export", "-"}, out), 0) << out;
     EXPECT_EQ(Json(out).object()["requests"].toArray().size(), 0) << out;
+}
+
+// A medium is taken whole or not at all: every difference from its manifest is named, and
+// the catalogue stays as it was. A link on the medium is never followed.
+TEST_F(CliOffline, AMediumThatDiffersFromItsManifestIsRefused) {
+    std::string out;
+    ASSERT_EQ(Run("connected", {"sync"}, out), 0) << out;
+    ASSERT_EQ(Run("connected", {"download", "KB1", "KB2"}, out), 0) << out;
+    const std::string medium = tmp / "medium";
+    ASSERT_EQ(Run("connected", {"export", medium, "--all"}, out), 0) << out;
+    WriteFile(tmp / "outside.msu", std::string(20000, '1'));
+
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> spoil;
+        const char* named;
+    } cases[] = {
+        {"changed", [](const std::string& m) { WriteFile(m + "/patches/kb1.msu", std::string(20000, 'x')); }, "changed: patches/kb1.msu"},
+        {"missing", [](const std::string& m) { fs::remove(m + "/patches/kb2.msu"); }, "missing: patches/kb2.msu"},
+        {"extra", [](const std::string& m) { WriteFile(m + "/library/fenu/more.dat.z", "x"); }, "extra: library/fenu/more.dat.z"},
+        {"link", [this](const std::string& m) {
+             fs::remove(m + "/patches/kb1.msu");
+             fs::create_symlink(tmp / "outside.msu", m + "/patches/kb1.msu");
+         }, "link or special file: patches/kb1.msu"},
+        {"linked folder", [this](const std::string& m) {
+             fs::rename(m + "/library", tmp / "elsewhere");
+             fs::create_symlink(tmp / "elsewhere", m + "/library");
+         }, "link or special file: library"},
+    };
+    for (const Case& c : cases) {
+        const std::string copy = tmp / (std::string("copy-") + c.name);
+        fs::copy(medium, copy, fs::copy_options::recursive);
+        c.spoil(copy);
+        ASSERT_EQ(Run("offline", {"sync", "--from", copy}, out), 1) << c.name << out;
+        EXPECT_TRUE(Has(out, c.named)) << c.name << out;
+        EXPECT_TRUE(Has(out, "does not match its manifest; nothing was taken from it")) << c.name << out;
+        fs::remove_all(tmp / "elsewhere");
+    }
+    fs::remove(medium + "/manifest.json");
+    ASSERT_EQ(Run("offline", {"sync", "--from", medium}, out), 1) << out;
+    EXPECT_TRUE(Has(out, "no manifest.json")) << out;
+    // Nothing of the spoilt media reached the catalogue.
+    ASSERT_EQ(Run("offline", {"status", "--format", "json"}, out), 0) << out;
+    EXPECT_EQ(Json(out).object()["records"].toInt(), 0) << out;
+}
+
+TEST_F(CliOffline, StatusTellsHowTheInstallationStands) {
+    std::string out;
+    ASSERT_EQ(Run("offline", {"status", "--format", "json"}, out), 0) << out;
+    QJsonObject status = Json(out).object();
+    EXPECT_FALSE(status["catalogue"].toBool()) << out;
+    EXPECT_TRUE(status["last_sync"].isNull()) << out;
+    EXPECT_TRUE(status["nightly"].isNull()) << out;
+
+    // The offline side: requests known, the library not reached, so no full sync yet.
+    ASSERT_EQ(Run("offline", {"sync"}, out), 1) << out;
+    ASSERT_EQ(Run("connected", {"sync"}, out), 0) << out;
+    ASSERT_EQ(Run("connected", {"requests", "export", tmp / "requests.json"}, out), 0) << out;
+    ASSERT_EQ(Run("connected", {"download", "KB1"}, out), 0) << out;
+    ASSERT_EQ(Run("connected", {"export", tmp / "medium", "KB1"}, out), 0) << out;
+    ASSERT_EQ(Run("offline", {"status", "--format", "json"}, out), 0) << out;
+    EXPECT_TRUE(Json(out).object()["last_sync"].isNull()) << out;
+    ASSERT_EQ(Run("offline", {"sync", "--from", tmp / "medium"}, out), 0) << out;
+    ASSERT_EQ(Run("offline", {"import", tmp / "medium/patches"}, out), 0) << out;
+    WriteFile(tmp / "offline/KB/stray.bin", std::string(1000, 's'));
+    WriteFile(tmp / "offline/patchdesk-sync.json", "{\"exit\":1,\"finished\":1765000000,\"steps\":[]}");
+
+    const auto before = std::time(nullptr);
+    ASSERT_EQ(Run("offline", {"status", "--format", "json"}, out), 0) << out;
+    status = Json(out).object();
+    EXPECT_TRUE(status["catalogue"].toBool());
+    EXPECT_EQ(status["records"].toInt(), 3);
+    EXPECT_GE(status["last_sync"].toInteger(), before - 60) << out;
+    EXPECT_EQ(status["requested"].toInt(), 2);
+    EXPECT_EQ(status["requested_bytes"].toInt(), 40000);
+    EXPECT_EQ(status["downloaded"].toInt(), 1);
+    EXPECT_EQ(status["missing"].toInt(), 1);
+    EXPECT_EQ(status["missing_bytes"].toInt(), 20000);
+    EXPECT_EQ(status["kb_files"].toInt(), 2);
+    EXPECT_EQ(status["kb_bytes"].toInt(), 21000);
+    EXPECT_GT(status["kb_free_bytes"].toInteger(), 0);
+    EXPECT_EQ(status["store"].toString().toStdString(), tmp / "center/kb/localkbdir/");
+    EXPECT_TRUE(status["store_found"].toBool());
+    EXPECT_EQ(status["nightly"].toObject()["exit"].toInt(), 1);
+    EXPECT_EQ(status["nightly"].toObject()["finished"].toInteger(), 1765000000);
+    EXPECT_FALSE(status["locked"].toBool());
+
+    // Another run holds the installation: status still answers, and says so.
+    const int fd = open((tmp / "offline/Patchdesk.lock").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+    ASSERT_EQ(Run("offline", {"status"}, out), 0) << out;
+    EXPECT_TRUE(Has(out, "另一个程序正在处理本安装")) << out;
+    EXPECT_TRUE(Has(out, "请求未下载    1 个，20 KB")) << out;
+    close(fd);
+}
+
+TEST_F(CliOffline, PruneRemovesWhatTheRulesSelectAndNeverARequestedPatchUnlessAsked) {
+    std::string out;
+    ASSERT_EQ(Run("offline", {"sync"}, out), 1) << out;  // the requests
+    ASSERT_EQ(Run("connected", {"sync"}, out), 0) << out;
+    ASSERT_EQ(Run("connected", {"download", "KB1", "KB2", "KB3"}, out), 0) << out;
+    ASSERT_EQ(Run("connected", {"export", tmp / "medium", "--all"}, out), 0) << out;
+    ASSERT_EQ(Run("offline", {"sync", "--from", tmp / "medium"}, out), 0) << out;
+    ASSERT_EQ(Run("offline", {"import", tmp / "medium/patches"}, out), 0) << out;
+    WriteFile(tmp / "offline/KB/stray.bin", std::string(1000, 's'));
+    fs::create_symlink(tmp / "outside.msu", tmp / "offline/KB/link.msu");
+    const std::string kb = tmp / "offline/KB/";
+    auto age = [&](const std::string& name, int days) {
+        fs::last_write_time(kb + name, fs::file_time_type::clock::now() - std::chrono::hours(24 * days));
+    };
+    for (const char* name : {"kb1.msu", "kb3.msu", "stray.bin"}) age(name, 40);
+
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::vector<std::string> listed;
+    } cases[] = {
+        {{"prune"}, 2, {}},
+        {{"prune", "--older-than", "x"}, 2, {}},
+        {{"prune", "--not-in-catalogue", "--dry-run"}, 0, {"将删除  stray.bin"}},
+        {{"prune", "--not-requested", "--dry-run"}, 0, {"将删除  kb3.msu", "将删除  stray.bin"}},
+        {{"prune", "--older-than", "30", "--dry-run"}, 0, {"将删除  kb3.msu", "将删除  stray.bin"}},  // kb1: requested
+        {{"prune", "--older-than", "30", "--include-requested", "--dry-run"}, 0, {"kb1.msu", "kb3.msu", "stray.bin"}},
+        {{"prune", "--older-than", "50", "--dry-run"}, 0, {"可删除 0 个文件"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run("offline", c.args, out), c.status) << c.args.back() << out;
+        for (const auto& text : c.listed) EXPECT_TRUE(Has(out, text)) << c.args.back() << out;
+        EXPECT_FALSE(Has(out, "link.msu")) << out;
+        EXPECT_FALSE(Has(out, "kb2.msu")) << out;
+    }
+    EXPECT_TRUE(fs::exists(kb + "stray.bin"));
+
+    // A run that holds the installation keeps its files: prune waits, or with --no-wait gives up.
+    {
+        const int fd = open((tmp / "offline/Patchdesk.lock").c_str(), O_RDONLY);
+        ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+        EXPECT_EQ(Run("offline", {"prune", "--not-requested", "--no-wait"}, out), 1) << out;
+        close(fd);
+        EXPECT_TRUE(fs::exists(kb + "kb3.msu"));
+    }
+
+    ASSERT_EQ(Run("offline", {"prune", "--not-requested", "--older-than", "30", "--format", "json"}, out), 0) << out;
+    const QJsonObject result = Json(out).object();
+    EXPECT_EQ(result["removed"].toInt(), 2) << out;
+    EXPECT_EQ(result["bytes"].toInt(), 21000) << out;
+    EXPECT_EQ(result["files"].toArray().size(), 2) << out;
+    EXPECT_FALSE(fs::exists(kb + "kb3.msu"));
+    EXPECT_FALSE(fs::exists(kb + "stray.bin"));
+    EXPECT_TRUE(fs::exists(kb + "kb1.msu"));
+    EXPECT_TRUE(fs::is_symlink(kb + "link.msu"));
+    // KB3 is not downloaded any more; KB1 and KB2 still are.
+    auto rows = Rows("offline", true);
+    EXPECT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows.count(Url(3)), 0u);
+    ASSERT_EQ(Run("offline", {"prune", "--older-than", "30", "--include-requested"}, out), 0) << out;
+    EXPECT_FALSE(fs::exists(kb + "kb1.msu"));
+    EXPECT_EQ(Rows("offline", true).size(), 1u);
 }
