@@ -40,6 +40,14 @@ void ReadNightlyResults(InstallationFacts& facts) {
     facts.nightlyFound = true;
     facts.nightlyExit = *exit;
     facts.nightlyFinished = *finished;
+    const JsonValue* steps = results->Find("steps");
+    if (!steps || steps->kind != JsonValue::Kind::Array) return;
+    for (const JsonValue& step : steps->items) {
+        const JsonValue* failures = step.Find("failures");
+        if (!failures || failures->kind != JsonValue::Kind::Array) continue;
+        const std::string command = step.Text("command").value_or("");
+        for (const JsonValue& failure : failures->items) ++facts.nightlyFailures[{command, failure.Text("reason").value_or("")}];
+    }
 }
 
 }  // namespace

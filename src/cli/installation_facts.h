@@ -2,8 +2,10 @@
 // What a look at an installation finds, without changing it: the figures of
 // 'patchdesk-cli status', which the nightly job's metrics repeat.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/folder.h"
 
@@ -32,6 +34,8 @@ struct InstallationFacts {
     // The nightly job's last run, when its results read.
     bool nightlyFound = false;
     int64_t nightlyExit = -1, nightlyFinished = 0;
+    // Its failed files by step ("download") and reason, counted.
+    std::map<std::pair<std::string, std::string>, int64_t> nightlyFailures;
 };
 
 // Reads the catalogue into PatchList when the database is there. Run inside a CliSession.

@@ -5,6 +5,7 @@
 
 #include "cli/cli_session.h"
 #include "cli/installation_facts.h"
+#include "cli/metrics_text.h"
 #include "cli/options.h"
 #include "cli/run_report.h"
 #include "cli/terminal.h"
@@ -13,7 +14,7 @@
 namespace {
 
 const char kHelp[] =
-    "Usage: patchdesk-cli status [--format text|json]\n"
+    "Usage: patchdesk-cli status [--format text|json|prometheus]\n"
     "\n"
     "Shows how this installation stands, without changing anything: the catalogue's record\n"
     "count and when it was last synchronized in full, the requested, downloaded and missing\n"
@@ -21,8 +22,10 @@ const char kHelp[] =
     "space there, the management center's patch store, the result of the nightly job's last\n"
     "run, and whether another program is working on the installation.\n"
     "\n"
-    "  --format text|json\n"
-    "            text (default), or one JSON object on stdout: \"command\", \"exit\",\n"
+    "  --format text|json|prometheus\n"
+    "            text (default); prometheus: the figures in the text exposition format for\n"
+    "            the node exporter's text-file collector, with the nightly job's failed\n"
+    "            files by step and reason; json: one JSON object on stdout: \"command\", \"exit\",\n"
     "            \"duration_ms\", \"error\", \"catalogue\" (true when the patch database is\n"
     "            there), \"records\", \"last_sync\" (seconds since 1970, null when none is\n"
     "            recorded), \"requested\", \"requested_bytes\", \"downloaded\",\n"
@@ -32,7 +35,7 @@ const char kHelp[] =
     "            \"locked\", \"failures\" ([])\n"
     "  --help    show this text\n"
     "\n"
-    "Exit status: 0 shown, 2 wrong usage.\n";
+    "Exit status: 0 shown, 1 stdout cannot be written, 2 wrong usage.\n";
 
 std::wstring TimeText(int64_t seconds) {
     if (seconds <= 0) return L"无记录";
@@ -95,13 +98,19 @@ int RunStatusCommand(int argc, char** argv) {
         return 0;
     }
     if (!options.Positional().empty()) return UsageError("status", "unexpected argument '" + options.Positional()[0] + "'");
+    const std::string format = options.Value("format").value_or("text");
     bool json = false;
-    if (std::string error; !ParseReportFormat(options.Value("format").value_or("text"), json, error))
-        return UsageError("status", error);
+    if (std::string error; format != "prometheus" && !ParseReportFormat(format, json, error))
+        return UsageError("status", "--format takes text, json or prometheus, not '" + format + "'");
     RunReport report("status", json);
     // A look only: no lock is taken, so status answers while another run works.
     CliSession session;
     const InstallationFacts facts = GatherInstallationFacts();
+    if (format == "prometheus") {
+        const std::string text = MetricsText(facts);
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    }
     if (json) FillReport(report, facts);
     else PrintText(report.Text(), facts);
     return report.Finish(0);

@@ -10,7 +10,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <atomic>
 #include <ctime>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -50,8 +54,9 @@ protected:
         for (const char* side : {"offline", "connected"})
             fs::copy_file(std::string(getenv("PATCHDESK_BINARY_DIR")) + "/bin/patchdesk-cli", tmp / (std::string(side) + "/patchdesk-cli"));
         ASSERT_TRUE(library.routes().set_mount_point("/lib", tmp / "server"));
-        patches.routes().Get("/w/(kb[0-9]+)\\.msu", [](const httplib::Request& req, httplib::Response& res) {
-            res.set_content(std::string(20000, req.matches[1].str().back()), "application/octet-stream");
+        patches.routes().Get("/w/(kb[0-9]+)\\.msu", [this](const httplib::Request& req, httplib::Response& res) {
+            if (failKb2 && req.matches[1] == "kb2") res.status = 404;
+            else res.set_content(std::string(20000, req.matches[1].str().back()), "application/octet-stream");
         });
         for (auto* server : {&library, &patches}) ASSERT_TRUE(server->Start()) << server->error();
 
@@ -119,6 +124,7 @@ protected:
     static bool Has(const std::string& out, const std::string& text) { return out.find(text) != std::string::npos; }
 
     static testsupport::MariaDbServer* center;
+    std::atomic<bool> failKb2{false};
     TempDir tmp;
     testservers::TestHttpServer library, patches;
 };
@@ -336,4 +342,119 @@ TEST_F(CliOffline, PruneRemovesWhatTheRulesSelectAndNeverARequestedPatchUnlessAs
     ASSERT_EQ(Run("offline", {"prune", "--older-than", "30", "--include-requested"}, out), 0) << out;
     EXPECT_FALSE(fs::exists(kb + "kb1.msu"));
     EXPECT_EQ(Rows("offline", true).size(), 1u);
+}
+
+namespace {
+
+// Reads the Prometheus text exposition format as strictly as its rules go: HELP and TYPE
+// lines before their samples, a metric's samples together, valid names, quoted label
+// values with only \\ \" \n escaped, numeric values, every series once, a closing line
+// feed. Series as written ("name{labels}") → value; empty with `error` otherwise.
+std::map<std::string, double> ParseExposition(const std::string& text, std::string& error) {
+    static const std::regex kName("[a-zA-Z_:][a-zA-Z0-9_:]*");
+    static const std::regex kSample(R"(([a-zA-Z_:][a-zA-Z0-9_:]*)(\{(.*)\})? (\S+)( -?[0-9]+)?)");
+    static const std::regex kLabel(R"re(([a-zA-Z_][a-zA-Z0-9_]*)="((?:[^"\\\n]|\\[\\"n])*)"(,|$))re");
+    std::map<std::string, double> series;
+    std::map<std::string, std::string> types;
+    std::set<std::string> finished;  // metrics whose samples are over
+    std::string current;
+    if (text.empty() || text.back() != '\n') error = "no closing line feed";
+    size_t start = 0;
+    for (size_t end; error.empty() && (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = text.substr(start, end - start);
+        std::smatch m;
+        if (line.rfind("# HELP ", 0) == 0 || line.rfind("# TYPE ", 0) == 0) {
+            std::istringstream words(line.substr(7));
+            std::string name, rest;
+            words >> name >> rest;
+            if (!std::regex_match(name, kName)) error = "bad name: " + line;
+            if (line[2] == 'T') {
+                if (types.count(name) || series.count(name) || finished.count(name)) error = "TYPE after samples or twice: " + line;
+                if (!std::regex_match(rest, std::regex("counter|gauge|histogram|summary|untyped"))) error = "bad type: " + line;
+                types[name] = rest;
+            }
+        } else if (line.empty() || line[0] == '#') {
+            continue;
+        } else if (std::regex_match(line, m, kSample)) {
+            const std::string name = m[1];
+            if (name != current) {
+                if (finished.count(name)) error = "samples of " + name + " apart";
+                if (!current.empty()) finished.insert(current);
+                current = name;
+            }
+            if (!types.count(name)) error = "no TYPE before " + name;
+            std::string labels = m[3], rest = labels;
+            std::set<std::string> seen;
+            std::smatch l;
+            while (!rest.empty() && std::regex_search(rest, l, kLabel) && l.position(0) == 0) {
+                if (!seen.insert(l[1]).second) error = "label twice: " + line;
+                rest = l.suffix();
+            }
+            if (!rest.empty()) error = "bad labels: " + line;
+            char* stop = nullptr;
+            const std::string value = m[4];
+            const double number = std::strtod(value.c_str(), &stop);
+            if (*stop) error = "bad value: " + line;
+            if (!series.emplace(name + (m[2].matched ? std::string(m[2]) : ""), number).second) error = "series twice: " + line;
+        } else {
+            error = "not a sample: " + line;
+        }
+    }
+    if (!error.empty()) series.clear();
+    return series;
+}
+
+}  // namespace
+
+// The nightly job on the installation with a center: its results go to the data folder,
+// its metrics atomically to the exporter's folder, and the optional prune step runs.
+TEST_F(CliOffline, TheNightlyJobWritesItsResultsAndMetrics) {
+    // The mirror too is a port nobody listens on.
+    WriteFile(tmp / "offline/Config.INI", "[Leaks]\r\nURL=" + library.Url("/lib/") + "\r\nList=system.dat\r\n[Center]\r\nMysqlPort=" +
+                                              std::to_string(center->port()) + "\r\n[Patch]\r\nMirrorHost=127.0.0.1:" +
+                                              std::to_string(testservers::FreePort()) + "\r\n");
+    failKb2 = true;
+    fs::create_directories(tmp / "metrics");
+    fs::create_directories(tmp / "offline/KB");
+    WriteFile(tmp / "offline/KB/stray.bin", "x");
+    const std::vector<std::string> env = {
+        "PATCHDESK_CLI=" + tmp / "offline/patchdesk-cli", "PATCHDESK_DATA_DIR=" + tmp / "offline",
+        "PATCHDESK_METRICS_DIR=" + tmp / "metrics", "PATCHDESK_PRUNE=--not-in-catalogue",
+        "PATCHDESK_REGISTRY=" + tmp / "center.reg", "no_proxy=127.0.0.1,localhost", "NO_PROXY=127.0.0.1,localhost"};
+    const std::string job = std::string(getenv("PATCHDESK_SOURCE_DIR")) + "/packaging/patchdesk-sync";
+    EXPECT_EQ(testsupport::RunProgram({"/bin/bash", job}, tmp / "job.txt", env), 1) << ReadFile(tmp / "job.txt");
+    const std::string log = ReadFile(tmp / "job.txt");
+    EXPECT_TRUE(Has(log, "patchdesk-cli prune --not-in-catalogue")) << log;
+    EXPECT_FALSE(fs::exists(tmp / "offline/KB/stray.bin"));
+
+    const QJsonObject results = Json(ReadFile(tmp / "offline/patchdesk-sync.json")).object();
+    EXPECT_EQ(results["exit"].toInt(), 1);
+    std::vector<std::string> steps;
+    for (const auto& step : results["steps"].toArray()) steps.push_back(step.toObject()["command"].toString().toStdString());
+    EXPECT_EQ(steps, (std::vector<std::string>{"sync", "download", "install", "prune"}));
+
+    std::string error;
+    const std::string prom = ReadFile(tmp / "metrics/patchdesk.prom");
+    const auto metrics = ParseExposition(prom, error);
+    ASSERT_TRUE(error.empty()) << error << "\n" << prom;
+    EXPECT_EQ(metrics.at("patchdesk_catalogue_records"), 3);
+    EXPECT_EQ(metrics.at("patchdesk_requested_missing_patches"), 1);
+    EXPECT_EQ(metrics.at("patchdesk_downloaded_patches"), 1);
+    EXPECT_EQ(metrics.at("patchdesk_nightly_exit_code"), 1);
+    EXPECT_GT(metrics.at("patchdesk_last_sync_timestamp_seconds"), 0);
+    EXPECT_GE(metrics.at("patchdesk_nightly_timestamp_seconds"), metrics.at("patchdesk_last_sync_timestamp_seconds"));
+    int failures = 0;
+    for (const auto& [name, value] : metrics)
+        if (name.rfind("patchdesk_nightly_failures{step=\"download\",reason=", 0) == 0) failures += static_cast<int>(value);
+    EXPECT_EQ(failures, 1) << prom;
+    // Only the finished file is left in the exporter's folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(tmp / "metrics"), fs::directory_iterator()), 1);
+
+    // The parser holds the format's rules.
+    for (const char* bad : {"x 1", "# TYPE x gauge\nx{a=\"1\",a=\"2\"} 1\n", "# TYPE x gauge\nx{a=\"\\t\"} 1\n",
+                            "# TYPE x gauge\nx one\n", "# TYPE x gauge\nx 1\nx 2\n", "# TYPE x gauge\n# TYPE y gauge\nx 1\ny 1\nx{a=\"b\"} 1\n"}) {
+        ParseExposition(bad, error);
+        EXPECT_FALSE(error.empty()) << bad;
+        error.clear();
+    }
 }
