@@ -160,6 +160,22 @@ TEST_F(CliOffline, RequestsOutPatchesBackAcrossTheAirGap) {
     EXPECT_EQ(Json(out).object()["skipped"].toInt(), 2) << out;
     EXPECT_EQ(Json(out).object()["written"].toInt(), 0) << out;
 
+    // A list naming what the connected side lacks: an address its catalogue does not know,
+    // a patch it has not downloaded. Each is named; the rest is done.
+    WriteFile(tmp / "other.json", "{\"format\":\"patchdesk-requests\",\"version\":1,\"requests\":["
+                                  "{\"url\":\"http://127.0.0.1:1/w/kb99.msu\"},{\"url\":\"" + Url(3) + "\"},"
+                                  "{\"url\":\"" + Url(1) + "\"}]}");
+    ASSERT_EQ(Run("connected", {"export", tmp / "other", "--requests", tmp / "other.json", "--format", "json"}, out), 1) << out;
+    const QJsonObject partial = Json(out).object();
+    EXPECT_EQ(partial["written"].toInt(), 1) << out;
+    EXPECT_EQ(partial["failures"].toArray().size(), 2) << out;
+    EXPECT_TRUE(Has(out, "kb3.msu  未下载")) << out;
+    EXPECT_TRUE(Has(out, "http://127.0.0.1:1/w/kb99.msu  补丁库中没有这个地址")) << out;
+    EXPECT_TRUE(fs::exists(tmp / "other/manifest.json"));
+    ASSERT_EQ(Run("connected", {"download", "--requests", tmp / "other.json", "--quiet"}, out), 1) << out;
+    EXPECT_TRUE(Has(out, "kb99.msu  补丁库中没有这个地址")) << out;
+    EXPECT_TRUE(Has(out, "下载完成 1 个")) << out;  // KB3; KB1 was there already
+
     // Offline: the catalogue from the medium, then the patch files.
     ASSERT_EQ(Run("offline", {"sync", "--from", medium}, out), 0) << out;
     ASSERT_EQ(Run("offline", {"import", medium + "/patches"}, out), 0) << out;
