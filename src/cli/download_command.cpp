@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr wchar_t kNotInCatalogue[] = L"补丁库中没有这个地址";
-
 const char kHelp[] =
     "Usage: patchdesk-cli download KBID|URL...\n"
     "       patchdesk-cli download --requested\n"
@@ -265,12 +263,7 @@ int RunDownloadCommand(int argc, char** argv) {
     PatchFileRefs wanted;
     std::vector<std::wstring> unknown;  // requested addresses this catalogue does not know
     if (options.Has("requests")) {
-        const RecordsByUrl byUrl(patchdb::PatchList());
-        for (const PatchRequest& request : requests) {
-            PatchFileRecord* found = byUrl.Find(platform::Utf8ToWide(request.url));
-            if (!found) unknown.push_back(platform::Utf8ToWide(request.url));
-            else if (byUrl.Take(found)) wanted.push_back(found);
-        }
+        wanted = RecordsOfRequests(requests, unknown);
     } else if (named) {
         const PatchFileRefs all = RecordAddresses(patchdb::PatchList());
         for (const auto& name : options.Positional()) {

@@ -196,14 +196,9 @@ int RunExportCommand(int argc, char** argv) {
     CliSession session;
     if (std::string error; !LoadCatalogue(error)) return report.Fail(error);
     PatchFileRefs chosen;
-    std::vector<std::string> unknown;
+    std::vector<std::wstring> unknown;
     if (options.Has("requests")) {
-        const RecordsByUrl byUrl(patchdb::PatchList());
-        for (const PatchRequest& request : requests) {
-            PatchFileRecord* record = byUrl.Find(platform::Utf8ToWide(request.url));
-            if (!record) unknown.push_back(request.url);
-            else if (byUrl.Take(record)) chosen.push_back(record);
-        }
+        chosen = RecordsOfRequests(requests, unknown);
     } else if (!named.empty()) {
         const PatchFileRefs all = RecordAddresses(patchdb::PatchList());
         for (const std::string& name : named) {
@@ -228,9 +223,9 @@ int RunExportCommand(int argc, char** argv) {
 
     platform::Folder kb = platform::Folder::Open(NuvGlobalConfig::Instance().KbDir());
     Exporter exporter(report, kb, patches, !options.Has("quiet") && term::IsTerminal(report.Text()));
-    for (const std::string& url : unknown) {
-        term::Print(report.Text(), term::Printable(platform::Utf8ToWide(url)) + L"  补丁库中没有这个地址\n");
-        report.AddFailure(platform::Utf8ToWide(url), L"补丁库中没有这个地址");
+    for (const std::wstring& url : unknown) {
+        term::Print(report.Text(), term::Printable(url) + L"  " + kNotInCatalogue + L"\n");
+        report.AddFailure(url, kNotInCatalogue);
     }
     exporter.Export(chosen);
     exporter.CheckLeftovers();

@@ -2,7 +2,6 @@
 // Patches named on the command line: by download address or by KB number.
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "patchdb/patch_record.h"
 
@@ -20,10 +19,7 @@ class RecordsByUrl {
 public:
     explicit RecordsByUrl(const PatchFileList& records);
     PatchFileRecord* Find(const std::wstring& url) const;
-    // True the first time a record is taken: a list naming it twice yields it once.
-    bool Take(PatchFileRecord* record) const { return taken_.insert(record).second; }
 
 private:
     std::unordered_map<std::wstring, PatchFileRecord*> byUrl_;
-    mutable std::unordered_set<PatchFileRecord*> taken_;
 };

@@ -1,9 +1,11 @@
 #include "cli/request_list.h"
 
 #include <ctime>
+#include <unordered_set>
 
 #include "cli/json_reader.h"
 #include "cli/json_text.h"
+#include "cli/record_selection.h"
 #include "patchdb/patch_list.h"
 #include "patchdb/patch_queries.h"
 #include "platform/files.h"
@@ -82,4 +84,16 @@ bool ReadRequestList(const std::string& path, std::vector<PatchRequest>& request
         requests.push_back({*url, item.Text("kb").value_or(""), item.Text("file").value_or(""), item.Integer("size").value_or(0)});
     }
     return true;
+}
+
+PatchFileRefs RecordsOfRequests(const std::vector<PatchRequest>& requests, std::vector<std::wstring>& unknown) {
+    const RecordsByUrl byUrl(patchdb::PatchList());
+    std::unordered_set<PatchFileRecord*> taken;
+    PatchFileRefs records;
+    for (const PatchRequest& request : requests) {
+        PatchFileRecord* record = byUrl.Find(platform::Utf8ToWide(request.url));
+        if (!record) unknown.push_back(platform::Utf8ToWide(request.url));
+        else if (taken.insert(record).second) records.push_back(record);
+    }
+    return records;
 }

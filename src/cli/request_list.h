@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "patchdb/patch_record.h"
+
 struct PatchRequest {
     std::string url;   // UTF-8
     std::string kb;    // empty when unknown
@@ -22,5 +24,12 @@ struct PatchRequest {
 std::vector<PatchRequest> CollectRequests();
 
 std::string RequestListJson(const std::vector<PatchRequest>& requests);
+// What a request whose address the catalogue does not know is told.
+inline constexpr wchar_t kNotInCatalogue[] = L"补丁库中没有这个地址";
+
+// The catalogue's records of the requests, each once and in the list's order; the
+// addresses the catalogue does not know go to `unknown`.
+PatchFileRefs RecordsOfRequests(const std::vector<PatchRequest>& requests, std::vector<std::wstring>& unknown);
+
 // Reads a request list file; false with `error` when it cannot be read or is no list.
 bool ReadRequestList(const std::string& path, std::vector<PatchRequest>& requests, std::string& error);
