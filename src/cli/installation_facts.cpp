@@ -1,6 +1,12 @@
 #include "cli/installation_facts.h"
 
+#include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 
 #include "cli/json_reader.h"
 #include "download/nuv_patch_install_logic.h"
@@ -50,6 +56,32 @@ void ReadNightlyResults(InstallationFacts& facts) {
     }
 }
 
+// Whether a run holds the installation's lock. Read from the kernel's lock table where it
+// can be: trying the lock would, for that moment, turn away a run that does not wait (the
+// nightly job's). Without the table (a sandbox hides it) the lock is tried after all.
+bool LockHeld() {
+    struct stat st {};
+    const std::string lockFile = platform::PathToNative(platform::DataDir() + platform::FolderLock::kDefaultName);
+    if (std::ifstream table("/proc/locks"); table && stat(lockFile.c_str(), &st) == 0) {
+        char device[64];
+        std::snprintf(device, sizeof device, "%02x:%02x:%llu", major(st.st_dev), minor(st.st_dev),
+                      static_cast<unsigned long long>(st.st_ino));
+        std::string line;
+        // "1: FLOCK  ADVISORY  WRITE 4242 08:01:1234 0 EOF"; blocked waiters are marked "->".
+        while (std::getline(table, line)) {
+            std::istringstream fields(line);
+            std::string number, kind, mode, access, pid, where;
+            fields >> number >> kind;
+            if (kind == "->") continue;
+            fields >> mode >> access >> pid >> where;
+            if (kind == "FLOCK" && where == device) return true;
+        }
+        return false;
+    }
+    platform::FolderLock lock;
+    return lock.Take(platform::DataDir(), false) == platform::FolderLock::Outcome::Busy;
+}
+
 }  // namespace
 
 InstallationFacts GatherInstallationFacts() {
@@ -79,9 +111,7 @@ InstallationFacts GatherInstallationFacts() {
     facts.store = NuvPatchInstallLogic::PatchStore();
     facts.storeFound = !facts.store.empty() && platform::IsDirectory(facts.store);
 
-    // Asked by trying it: a lock another run holds is Busy; one taken here is let go at once.
-    platform::FolderLock lock;
-    facts.lockHeld = lock.Take(platform::DataDir(), false) == platform::FolderLock::Outcome::Busy;
+    facts.lockHeld = LockHeld();
 
     ReadNightlyResults(facts);
     return facts;
