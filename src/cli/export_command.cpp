@@ -216,6 +216,11 @@ int RunExportCommand(int argc, char** argv) {
 
     if (!platform::MakeSureDirectoryPathExists(dir)) return report.Fail("cannot make the folder " + platform::WideToUtf8(dir));
     platform::Folder root = platform::Folder::Open(dir);
+    // The library is written by path: a link planted on the medium would carry it elsewhere.
+    std::vector<MediumFile> before;
+    std::vector<std::string> planted;
+    ListMedium(root, false, before, planted);
+    for (const std::string& problem : planted) return report.Fail("the medium holds what it must not: " + problem);
     platform::Folder patches = root.Sub(kMediumPatches, true);
     if (!patches.IsOpen()) return report.Fail("cannot write the medium " + platform::WideToUtf8(dir));
     int libraryFiles = 0;

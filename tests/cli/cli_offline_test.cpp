@@ -235,8 +235,22 @@ TEST_F(CliOffline, AMediumThatDiffersFromItsManifestIsRefused) {
         ASSERT_EQ(Run("offline", {"sync", "--from", copy}, out), 1) << c.name << out;
         EXPECT_TRUE(Has(out, c.named)) << c.name << out;
         EXPECT_TRUE(Has(out, "does not match its manifest; nothing was taken from it")) << c.name << out;
+        // Nor are its patch files imported.
+        ASSERT_EQ(Run("offline", {"import", copy + "/patches/"}, out), 1) << c.name << out;
+        EXPECT_TRUE(Has(out, c.named)) << c.name << out;
+        EXPECT_TRUE(Has(out, "does not match its manifest; nothing was imported")) << c.name << out;
         fs::remove_all(tmp / "elsewhere");
     }
+    // The connected side does not write through a link planted on a medium either.
+    fs::create_directories(tmp / "elsewhere");
+    fs::remove_all(medium + "/library/fenu");
+    fs::create_symlink(tmp / "elsewhere", medium + "/library/fenu");
+    ASSERT_EQ(Run("connected", {"export", medium, "--all"}, out), 1) << out;
+    EXPECT_TRUE(Has(out, "the medium holds what it must not: link or special file: library/fenu")) << out;
+    EXPECT_TRUE(fs::is_empty(tmp / "elsewhere"));
+    fs::remove(medium + "/library/fenu");
+    ASSERT_EQ(Run("connected", {"export", medium, "--all"}, out), 0) << out;
+
     fs::remove(medium + "/manifest.json");
     ASSERT_EQ(Run("offline", {"sync", "--from", medium}, out), 1) << out;
     EXPECT_TRUE(Has(out, "no manifest.json")) << out;
