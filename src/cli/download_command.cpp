@@ -15,6 +15,7 @@
 #include "cli/filter_options.h"
 #include "cli/options.h"
 #include "cli/record_selection.h"
+#include "cli/request_list.h"
 #include "cli/run_report.h"
 #include "cli/stop_signals.h"
 #include "cli/terminal.h"
@@ -29,6 +30,7 @@ namespace {
 const char kHelp[] =
     "Usage: patchdesk-cli download KBID|URL...\n"
     "       patchdesk-cli download --requested\n"
+    "       patchdesk-cli download --requests FILE\n"
     "       patchdesk-cli download --all [FILTER OPTIONS]\n"
     "\n"
     "Downloads patch files into the KB folder beside the program, one after another, as the\n"
@@ -41,6 +43,10 @@ const char kHelp[] =
     "  KBID|URL      the files of this update (KB4012212 or 4012212), or the file of this\n"
     "                download address\n"
     "  --requested   every patch the center's endpoints asked for that is not downloaded\n"
+    "  --requests FILE\n"
+    "                every patch of a request list that 'patchdesk-cli requests export'\n"
+    "                wrote on another installation (an offline server); needs no management\n"
+    "                center here. An address this catalogue does not know counts as failed.\n"
     "  --all         every patch of the filtered list, as 'patchdesk-cli list' shows it,\n"
     "                with the same filter options:\n"
     "%s"
@@ -223,7 +229,7 @@ private:
 
 int RunDownloadCommand(int argc, char** argv) {
     std::set<std::string> valued = kFilterValueOptions, flags = kFilterFlagOptions;
-    valued.insert("format");
+    valued.insert({"format", "requests"});
     flags.insert({"requested", "all", "quiet", "no-wait"});
     Options options(valued, flags);
     if (!options.Parse(argc, argv, 2)) return UsageError("download", options.error());
@@ -232,8 +238,8 @@ int RunDownloadCommand(int argc, char** argv) {
         return 0;
     }
     const bool named = !options.Positional().empty();
-    if (named + options.Has("requested") + options.Has("all") != 1)
-        return UsageError("download", "name patches (KBID or URL), or give --requested or --all");
+    if (named + options.Has("requested") + options.Has("requests") + options.Has("all") != 1)
+        return UsageError("download", "name patches (KBID or URL), or give --requested, --requests FILE or --all");
     if (HasFilterOptions(options) && !options.Has("all"))
         return UsageError("download", "the filter options go with --all");
     patchdb::FilterCriteria criteria = patchdb::GetFilterCriteria();
@@ -242,6 +248,9 @@ int RunDownloadCommand(int argc, char** argv) {
     if (std::string error; !ParseReportFormat(options.Value("format").value_or("text"), json, error))
         return UsageError("download", error);
     RunReport report("download", json);
+    std::vector<PatchRequest> requests;
+    if (std::string error; options.Has("requests") && !ReadRequestList(*options.Value("requests"), requests, error))
+        return report.Fail(error);
 
     // Taken before Ctrl-C is caught, so Ctrl-C ends a wait at once.
     platform::FolderLock lock;
@@ -252,7 +261,10 @@ int RunDownloadCommand(int argc, char** argv) {
     if (std::string error; !LoadCatalogue(error)) return report.Fail(error);
 
     PatchFileRefs wanted;
-    if (named) {
+    std::vector<std::wstring> unknown;  // requested addresses this catalogue does not know
+    if (options.Has("requests")) {
+        wanted = RecordsOfRequests(requests, unknown);
+    } else if (named) {
         const PatchFileRefs all = RecordAddresses(patchdb::PatchList());
         for (const auto& name : options.Positional()) {
             PatchFileRefs found = RecordsNamedBy(name, all);
@@ -271,15 +283,19 @@ int RunDownloadCommand(int argc, char** argv) {
         if (record->State & kStateDownloaded) term::Print(report.Text(), term::Printable(record->FileName()) + L"  已下载\n");
         else records.push_back(record);
     }
-    report.Count("wanted", static_cast<long long>(wanted.size()));
+    for (const std::wstring& url : unknown) {
+        term::Print(report.Text(), term::Printable(url) + L"  " + kNotInCatalogue + L"\n");
+        report.AddFailure(url, kNotInCatalogue);
+    }
+    report.Count("wanted", static_cast<long long>(wanted.size() + unknown.size()));
     report.Count("already_downloaded", static_cast<long long>(wanted.size() - records.size()));
     report.Count("downloaded", 0);
-    report.Count("failed", 0);
+    report.Count("failed", static_cast<long long>(unknown.size()));
     report.Count("not_downloaded", static_cast<long long>(records.size()));
     report.Flag("stopped", false);
     if (records.empty()) {
         term::Print(report.Text(), L"没有需要下载的补丁\n");
-        return report.Finish(0);
+        return report.Finish(unknown.empty() ? 0 : 1);
     }
 
     auto& logic = NuvPatchDownloadLogic::Instance();
@@ -306,10 +322,10 @@ int RunDownloadCommand(int argc, char** argv) {
     if (left > 0) summary += L"，未下载 " + std::to_wstring(left) + L" 个";
     term::Print(report.Text(), summary + L"\n");
     report.Count("downloaded", reporter.Downloaded());
-    report.Count("failed", reporter.Failed());
+    report.Count("failed", reporter.Failed() + static_cast<long long>(unknown.size()));
     report.Count("not_downloaded", left);
     report.Flag("stopped", stopped);
     for (const auto& [file, reason] : reporter.Failures()) report.AddFailure(file, reason);
     if (stopped) return report.Finish(130);
-    return report.Finish(reporter.Failed() > 0 || left > 0 ? 1 : 0);
+    return report.Finish(reporter.Failed() > 0 || left > 0 || !unknown.empty() ? 1 : 0);
 }

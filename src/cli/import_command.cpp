@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cli/cli_session.h"
+#include "cli/medium.h"
 #include "cli/options.h"
 #include "cli/terminal.h"
 #include "download/nuv_patch_install_logic.h"
@@ -22,12 +23,29 @@ const char kHelp[] =
     "is never overwritten, unless it cannot be the patch itself. An empty file, a file of\n"
     "another size than the catalogue gives, and a file whose name carries a SHA-1 digest (the\n"
     "40 hex digits after the last \"_\") that its content does not have are not imported.\n"
+    "The patches folder of a medium is first checked whole against the medium's manifest.\n"
     "\n"
     "  --no-wait  when another program works on this installation, exit with 1 at once\n"
     "             instead of waiting for it\n"
     "\n"
     "Exit status: 0 done, 1 the folder or the catalogue cannot be read or a file was not\n"
-    "imported for one of those reasons, 2 wrong usage.\n";
+    "imported for one of those reasons, or FOLDER is the patches folder of a medium\n"
+    "('patchdesk-cli export') whose files do not match its manifest, 2 wrong usage.\n";
+
+// True unless `folder` is the "patches" folder of a medium whose files differ from its
+// manifest (each difference is printed).
+bool CheckedMediumFolder(const std::string& folder, std::string& error) {
+    std::wstring path = platform::Utf8ToWide(folder);
+    while (path.size() > 1 && path.back() == L'/') path.pop_back();
+    const size_t slash = path.rfind(L'/');
+    const std::wstring parent = slash == std::wstring::npos ? L"./" : path.substr(0, slash + 1);
+    if (path.substr(slash + 1) != kMediumPatches || !platform::PathExists(parent + kManifestName)) return true;
+    const std::vector<std::string> problems = CheckMedium(parent, error);
+    for (const std::string& problem : problems) std::fprintf(stderr, "patchdesk-cli: %s\n", problem.c_str());
+    if (error.empty() && !problems.empty())
+        error = "the medium " + platform::WideToUtf8(parent) + " does not match its manifest; nothing was imported";
+    return error.empty();
+}
 
 class ImportReporter : public INuvPatchUpdateCallback {
 public:
@@ -56,6 +74,8 @@ int RunImportCommand(int argc, char** argv) {
     if (std::string error; !LockInstallation(lock, options.Has("no-wait"), error)) return Fail(error);
     CliSession session;
     if (!platform::IsDirectory(platform::Utf8ToWide(folder))) return Fail("no folder '" + folder + "'");
+    // The patch folder of a medium is taken only as its manifest describes it.
+    if (std::string error; !CheckedMediumFolder(folder, error)) return Fail(error);
     if (std::string error; !LoadCatalogue(error)) return Fail(error);
 
     ImportReporter reporter;

@@ -32,3 +32,12 @@ void AppendNew(PatchFileRefs& into, const PatchFileRefs& records) {
     for (PatchFileRecord* record : records)
         if (std::find(into.begin(), into.end(), record) == into.end()) into.push_back(record);
 }
+
+RecordsByUrl::RecordsByUrl(const PatchFileList& records) {
+    for (const auto& record : records) byUrl_.emplace(platform::ToLower(record->DownURL.Wide()), record.get());
+}
+
+PatchFileRecord* RecordsByUrl::Find(const std::wstring& url) const {
+    auto it = byUrl_.find(platform::ToLower(platform::Trim(url)));
+    return it == byUrl_.end() ? nullptr : it->second;
+}

@@ -1,6 +1,7 @@
 #pragma once
 // Patches named on the command line: by download address or by KB number.
 #include <string>
+#include <unordered_map>
 
 #include "patchdb/patch_record.h"
 
@@ -11,3 +12,14 @@ PatchFileRefs RecordsNamedBy(const std::string& argument, const PatchFileRefs& a
 
 // Appends the records not already in `into`, keeping the first order.
 void AppendNew(PatchFileRefs& into, const PatchFileRefs& records);
+
+// The records of a catalogue by download address (without regard to case), for lists of
+// addresses as long as the catalogue itself.
+class RecordsByUrl {
+public:
+    explicit RecordsByUrl(const PatchFileList& records);
+    PatchFileRecord* Find(const std::wstring& url) const;
+
+private:
+    std::unordered_map<std::wstring, PatchFileRecord*> byUrl_;
+};

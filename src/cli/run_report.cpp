@@ -21,6 +21,10 @@ void RunReport::Count(const std::string& name, long long value) { Set(name, std:
 
 void RunReport::Flag(const std::string& name, bool value) { Set(name, value ? "true" : "false"); }
 
+void RunReport::Text(const std::string& name, const std::wstring& value) { Set(name, JsonString(value)); }
+
+void RunReport::Raw(const std::string& name, std::string json) { Set(name, std::move(json)); }
+
 void RunReport::AddFailure(const std::wstring& file, const std::wstring& reason) { failures_.emplace_back(file, reason); }
 
 int RunReport::Fail(const std::string& message) {

@@ -23,6 +23,9 @@ public:
     // Fields in the order given; setting a name again replaces its value.
     void Count(const std::string& name, long long value);
     void Flag(const std::string& name, bool value);
+    void Text(const std::string& name, const std::wstring& value);
+    // A value already written as JSON (an array, an object, null).
+    void Raw(const std::string& name, std::string json);
     void AddFailure(const std::wstring& file, const std::wstring& reason);
 
     // Prints "patchdesk-cli: <message>" on stderr, records it as the error and ends: 1.

@@ -1,9 +1,11 @@
 #include "cli/sync_command.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 
 #include "cli/cli_session.h"
+#include "cli/medium.h"
 #include "cli/options.h"
 #include "cli/run_report.h"
 #include "cli/terminal.h"
@@ -13,18 +15,39 @@
 #include "library/sync_status_text.h"
 #include "patchdb/patch_list.h"
 #include "patchdb/patch_views.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "shell/nuv_global_config.h"
 
 namespace {
 
+// The medium's folder as an absolute path ending with "/"; empty with `error` when it is
+// no folder.
+std::wstring MediumFolder(const std::string& dir, std::string& error) {
+    char* resolved = realpath(dir.c_str(), nullptr);
+    std::wstring path = resolved ? platform::Utf8ToWide(resolved) : std::wstring();
+    std::free(resolved);
+    if (path.empty() || !platform::IsDirectory(path)) {
+        error = "no folder '" + dir + "'";
+        return {};
+    }
+    return platform::WithTrailingSlash(path);
+}
+
 const char kHelp[] =
-    "Usage: patchdesk-cli sync [--quiet] [--no-wait] [--format text|json]\n"
+    "Usage: patchdesk-cli sync [--from DIR] [--quiet] [--no-wait] [--format text|json]\n"
     "\n"
     "Brings the local patch catalogue up to date, as Patchdesk does when its window opens:\n"
     "the requests of the management center's endpoints (when the center is installed here),\n"
     "then the library of the update server named in Config.INI [Leaks] \"URL\".\n"
     "\n"
+    "  --from DIR\n"
+    "            Take the library from a medium that 'patchdesk-cli export' wrote, for a\n"
+    "            server without a network. Every file of the medium is first checked\n"
+    "            against its manifest; a missing, extra or changed file is named and nothing\n"
+    "            is taken. The library is then read from DIR/library as from the update\n"
+    "            server; links and paths that leave DIR are refused. The patch files follow\n"
+    "            with 'patchdesk-cli import DIR/patches'.\n"
     "  --quiet   Print only errors and the closing summary.\n"
     "  --no-wait When another program works on this installation, exit with 1 at once\n"
     "            instead of waiting for it.\n"
@@ -36,7 +59,8 @@ const char kHelp[] =
     "\n"
     "Exit status: 0 the catalogue is up to date, 1 a step failed (the patch database, the\n"
     "management center's database, the network, the library files or the merge into the\n"
-    "database; one line on stderr names it), 2 wrong usage.\n";
+    "database; one line on stderr names it) or the medium does not match its manifest,\n"
+    "2 wrong usage.\n";
 
 // Shows each status as the window's status line would: counted statuses as a progress
 // bar on a terminal, and as occasional plain lines otherwise.
@@ -101,7 +125,7 @@ private:
 }  // namespace
 
 int RunSyncCommand(int argc, char** argv) {
-    Options options({"format"}, {"quiet", "no-wait"});
+    Options options({"format", "from"}, {"quiet", "no-wait"});
     if (!options.Parse(argc, argv, 2)) return UsageError("sync", options.error());
     if (options.Has("help")) {
         std::fputs(kHelp, stdout);
@@ -117,6 +141,21 @@ int RunSyncCommand(int argc, char** argv) {
     if (std::string error; !LockInstallation(lock, options.Has("no-wait"), error)) return report.Fail(error);
     CliSession session;
     auto& logic = NuvPatchLibraryLogic::Instance();
+    if (auto from = options.Value("from")) {
+        std::string error;
+        const std::wstring medium = MediumFolder(*from, error);
+        if (medium.empty()) return report.Fail(error);
+        const std::vector<std::string> problems = CheckMedium(medium, error);
+        if (!error.empty()) return report.Fail(error);
+        for (const std::string& problem : problems) {
+            std::fprintf(stderr, "patchdesk-cli: %s\n", problem.c_str());
+            report.AddFailure(platform::Utf8ToWide(problem.substr(problem.find(": ") + 2)),
+                              platform::Utf8ToWide(problem.substr(0, problem.find(':'))));
+        }
+        if (!problems.empty())
+            return report.Fail("the medium " + *from + " does not match its manifest; nothing was taken from it");
+        logic.SetLibraryUrl(L"file://" + medium + kMediumLibrary + L"/");
+    }
     int result;
     {
         SyncReporter reporter(options.Has("quiet"), report.Text());
@@ -135,6 +174,7 @@ int RunSyncCommand(int argc, char** argv) {
         case SyncFailure::CenterDatabase:
             return report.Fail("获取智能库失败: the management center's database could not be read (see Patchdesk.log)");
         case SyncFailure::Network:
+            if (options.Has("from")) return report.Fail("补丁库文件更新失败: the medium's library cannot be read (see Patchdesk.log)");
             return report.Fail("网络不可用: the update server does not answer at " +
                         platform::WideToUtf8(NuvGlobalConfig::Instance().GetLibraryUrl()));
         case SyncFailure::LibraryFiles:

@@ -37,7 +37,9 @@ std::string StampOf(const std::vector<std::pair<std::wstring, std::optional<uint
 
 }  // namespace
 
-void NuvPatchLibraryLogic::ReadBaseUrl() { baseUrl_ = NuvGlobalConfig::Instance().GetLibraryUrl(); }
+void NuvPatchLibraryLogic::ReadBaseUrl() {
+    baseUrl_ = libraryUrl_.empty() ? NuvGlobalConfig::Instance().GetLibraryUrl() : platform::WithTrailingSlash(libraryUrl_);
+}
 
 bool NuvPatchLibraryLogic::GetSourceConfig(std::vector<std::wstring>& names, std::vector<std::wstring>& paths) {
     ReadBaseUrl();

@@ -13,6 +13,7 @@
 #include "library/chunk_container.h"
 #include "library/file_crc.h"
 #include "library/index_ini.h"
+#include "library/local_library.h"
 #include "library/nuv_patch_library_logic.h"
 #include "library/zlib_inflate.h"
 #include "patchdb/patch_queries.h"
@@ -116,6 +117,11 @@ int NuvPatchLibraryLogic::DownLoadFile(const std::wstring& localPath, const std:
     if (!folder.IsOpen() || !folder.Remove(name)) return 0;
 
     std::lock_guard<std::mutex> guard(downloadLock_);
+    if (library::IsLocalLibraryUrl(url)) {
+        // A carried medium: the same file, read from below the medium's library folder.
+        auto bytes = library::ReadLocalLibraryFile(baseUrl_, url, maxBytes > 0 ? maxBytes : limits_.dataBytes);
+        return bytes && folder.WriteFile(name, *bytes) ? 1 : 0;
+    }
     VHttpDownload downloader;  // no callback
     // The configured proxy: where it is the only way out, the probe would pass through it
     // and the files fail without it.

@@ -98,6 +98,10 @@ public:
     // Lets set kind 5 of the settings store reach the process-wide logic.
     static void RegisterNetOptionsReceiver();
 
+    // Takes the library from `url` instead of Config.INI [Leaks] "URL" for the rest of the
+    // process: a carried medium's "file://" address (library/local_library.h).
+    void SetLibraryUrl(const std::wstring& url) { libraryUrl_ = url; }
+
     // The whole synchronization: 5 when the database is unusable, else 0.
     int MainSynchron();
     int SynchronSmartPatch();
@@ -145,6 +149,7 @@ private:
     CallbackSlot<INuvPatchUpdateCallback> callback_;
     SyncProgressBlock progress_;
     std::wstring baseUrl_;
+    std::wstring libraryUrl_;  // set for the process: overrides Config.INI
     std::vector<LibraryIndexEntry> indexEntries_;  // never emptied: later runs append
     std::atomic<bool> dataFileUpdated_{false};
     bool pendingMergeRecorded_ = false;  // in this run

@@ -1,14 +1,17 @@
 // The one call that brings the catalogue up to date when the window opens, and the
 // logic's shared pieces: status reports, the network probe and the network options.
+#include <ctime>
 #include <optional>
 #include <sstream>
 
 #include "download/nuv_patch_update_callback.h"
 #include "download/v_http_download.h"
 #include "library/catalogue_document.h"
+#include "library/local_library.h"
 #include "library/nuv_patch_library_logic.h"
 #include "patchdb/database_keeper.h"
 #include "patchdb/nuv_global_upgrade.h"
+#include "patchdb/patch_queries.h"
 #include "platform/text.h"
 #include "shell/log_writer.h"
 #include "shell/setting_store.h"
@@ -75,6 +78,8 @@ int NuvPatchLibraryLogic::MainSynchron() {
         NoteFailure(SyncFailure::Network);
     }
     keeper.reset();  // the synchronization is over: its log is copied into the database now
+    if (failure_ == SyncFailure::None)
+        patchdb::SetLastSyncTime(NuvGlobalConfig::Instance().LocalDbPath(), static_cast<int64_t>(std::time(nullptr)));
     Raise(kSynEnd);
     NuvGlobalUpgrade::MinorUpgrade();
     return 0;
@@ -82,6 +87,8 @@ int NuvPatchLibraryLogic::MainSynchron() {
 
 bool NuvPatchLibraryLogic::ProbeNetwork() {
     ReadBaseUrl();
+    if (library::IsLocalLibraryUrl(baseUrl_))
+        return library::ReadLocalLibraryFile(baseUrl_, baseUrl_ + L"indexfenu.dat", limits_.indexBytes).has_value();
     std::string url = platform::WideToAnsi(baseUrl_ + L"indexfenu.dat");
     netOptions_.ApplyPending(*prober_);
     prober_->timeout = 300;

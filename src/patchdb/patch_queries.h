@@ -3,6 +3,7 @@
 // UnknownSysLeakScanInfo. Each operation opens its own connection to the database file
 // at `path` (normally LocalDbPath) and returns 0, 2 (file missing) or 5 (database
 // failure, logged); none raises. The log tags are those of the logic that runs them.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,11 @@ int ClearDownloadFlag(const std::wstring& path, const PatchFileRefs& records);
 // and their catalogue is not merged yet; the record lives in ConfigurationInfo.
 int SetPendingMerge(const std::wstring& path, bool pending);
 int GetPendingMerge(const std::wstring& path, bool& pending);
+
+// NuvPatchLibraryLogic: when the last synchronization without a failing step ended, in
+// seconds since the epoch; 0 when none is recorded.
+int SetLastSyncTime(const std::wstring& path, int64_t seconds);
+int GetLastSyncTime(const std::wstring& path, int64_t& seconds);
 
 // NuvPatchLibraryLogic: the stamp of the data files as last read whole (see
 // catalogue_stamp.cpp). Quiet: false, or nothing stored, when the database does not serve.

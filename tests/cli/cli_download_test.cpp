@@ -188,8 +188,9 @@ TEST_F(CliDownload, UsageErrors) {
         std::vector<std::string> args;
         const char* message;
     } cases[] = {
-        {{"download"}, "name patches (KBID or URL), or give --requested or --all"},
-        {{"download", "KB1", "--all"}, "name patches (KBID or URL), or give --requested or --all"},
+        {{"download"}, "name patches (KBID or URL), or give --requested, --requests FILE or --all"},
+        {{"download", "KB1", "--all"}, "name patches (KBID or URL), or give --requested, --requests FILE or --all"},
+        {{"download", "--requested", "--requests", "r.json"}, "or give --requested, --requests FILE or --all"},
         {{"download", "--requested", "--os", "Win7"}, "the filter options go with --all"},
         {{"download", "--all", "--scope", "some"}, "--scope takes 'requested' or 'all'"},
         {{"install"}, "name patches (KBID or URL), or give --all"},
@@ -208,6 +209,21 @@ TEST_F(CliDownload, UsageErrors) {
     }
     EXPECT_EQ(Run({"import", tmp / "missing"}, out), 1);
     EXPECT_TRUE(Has(out, "no folder")) << out;
+    // A request list that is none is refused before anything is fetched.
+    const struct {
+        const char* content;
+        const char* message;
+    } lists[] = {
+        {nullptr, "cannot read the request list"},
+        {"[1,", "is no JSON file: unexpected end at byte 3"},
+        {"{\"requests\":[]}", "is no request list of patchdesk-cli"},
+        {"{\"format\":\"patchdesk-requests\",\"requests\":[{\"url\":\"file:///etc/passwd\"}]}", "a request without an http:// or https:// address"},
+    };
+    for (const auto& list : lists) {
+        if (list.content) WriteFile(tmp / "list.json", list.content);
+        EXPECT_EQ(Run({"download", "--requests", tmp / "list.json"}, out), 1) << list.message;
+        EXPECT_TRUE(Has(out, list.message)) << out;
+    }
     // Nothing requested in a stand-alone installation: nothing to do.
     EXPECT_EQ(Run({"download", "--requested"}, out), 0);
     EXPECT_TRUE(Has(out, "没有需要下载的补丁")) << out;

@@ -302,3 +302,41 @@ TEST_F(PatchdeskWindow, OpeningWaitsForAnotherProgramWorkingOnTheInstallation) {
 }
 
 }  // namespace
+
+// Patches carried across an air gap stand in the window's downloaded list: this folder has
+// no network, a second copy of patchdesk-cli has the library and the patch servers but no
+// center. Requests out, download and export there, sync --from and import here.
+TEST_F(PatchdeskWindow, CarriedPatchesAreListedAsDownloaded) {
+    const std::string connected = dir_ / "connected/", medium = dir_ / "medium";
+    fs::create_directories(connected);
+    for (const std::string& to : {app, connected}) fs::copy_file(e2etest::Program("patchdesk-cli"), to + "patchdesk-cli");
+    fs::copy_file(app + "Config.INI", connected + "Config.INI");
+    WriteFile(app + "Config.INI", "[Leaks]\r\nURL=http://127.0.0.1:" + std::to_string(testservers::FreePort()) +
+                                      "/lib/\r\nList=system.dat\r\n[Center]\r\nMysqlPort=" + std::to_string(center->port()) + "\r\n");
+    WriteFile(dir_ / "none.reg", "");
+    auto cli = [&](const std::string& where, std::vector<std::string> args) {
+        args.insert(args.begin(), where + "patchdesk-cli");
+        std::vector<std::string> env = Env();
+        if (where == connected) env[0] = "PATCHDESK_REGISTRY=" + (dir_ / "none.reg");
+        return RunProgram(args, dir_ / "cli.txt", env);
+    };
+    const std::string requests = dir_ / "requests.json";
+    EXPECT_EQ(cli(app, {"sync"}), 1) << ReadFile(dir_ / "cli.txt");  // the center's requests; no library
+    ASSERT_EQ(cli(app, {"requests", "export", requests}), 0) << ReadFile(dir_ / "cli.txt");
+    ASSERT_EQ(cli(connected, {"sync"}), 0) << ReadFile(dir_ / "cli.txt");
+    EXPECT_EQ(cli(connected, {"download", "--requests", requests}), 1) << ReadFile(dir_ / "cli.txt");  // KB3: nowhere
+    EXPECT_EQ(cli(connected, {"export", medium, "--requests", requests}), 1) << ReadFile(dir_ / "cli.txt");
+    ASSERT_EQ(cli(app, {"sync", "--from", medium}), 0) << ReadFile(dir_ / "cli.txt");
+    ASSERT_EQ(cli(app, {"import", medium + "/patches"}), 0) << ReadFile(dir_ / "cli.txt");
+    EXPECT_EQ(ReadFile(app + "KB/kb2.msu"), std::string(20000, 'm'));
+
+    // The commands share the log: the window's own opening is the next one written.
+    const size_t opened = Count("not need upgrade");
+    Start();
+    auto window = WaitWindow("^Tarvik终端安全管理系统离线补丁工具$");
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(WaitUntil([&] { return Count("not need upgrade") > opened; }, 30s)) << ReadFile(app + "Patchdesk.log");
+    ASSERT_TRUE(desktop_->Click(window, kTabDownloadedX, kTabY));
+    desktop_->MoveTo(window, 300, 300);
+    ExpectSettledLooksLike(window, "patchdesk_carried.png");
+}

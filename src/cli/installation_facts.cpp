@@ -1,0 +1,118 @@
+#include "cli/installation_facts.h"
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "cli/json_reader.h"
+#include "download/nuv_patch_install_logic.h"
+#include "patchdb/patch_list.h"
+#include "patchdb/patch_queries.h"
+#include "platform/data_folder.h"
+#include "platform/files.h"
+#include "platform/folder_lock.h"
+#include "platform/text.h"
+#include "shell/nuv_global_config.h"
+
+std::optional<uint64_t> FreeSpace(const std::wstring& dir) {
+    std::wstring path = dir;
+    while (!path.empty() && !platform::IsDirectory(path)) {
+        if (path.back() == L'/') path.pop_back();
+        const size_t slash = path.rfind(L'/');
+        path = slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+    }
+    struct statvfs fs {};
+    if (path.empty() || statvfs(platform::PathToNative(path).c_str(), &fs) != 0) return std::nullopt;
+    return static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize;
+}
+
+namespace {
+
+void ReadNightlyResults(InstallationFacts& facts) {
+    platform::Folder data = platform::Folder::Open(platform::DataDir());
+    // Small by nature; a file grown beyond that is no result of the job.
+    if (!data.IsOpen() || data.RegularFileSize(kNightlyResultsName).value_or(UINT64_MAX) > (1u << 20)) return;
+    auto text = data.ReadFile(kNightlyResultsName);
+    std::string error;
+    std::optional<JsonValue> results = text ? ParseJson(*text, error) : std::nullopt;
+    if (!results) return;
+    auto exit = results->Integer("exit");
+    auto finished = results->Integer("finished");
+    if (!exit || !finished) return;
+    facts.nightlyFound = true;
+    facts.nightlyExit = *exit;
+    facts.nightlyFinished = *finished;
+    const JsonValue* steps = results->Find("steps");
+    if (!steps || steps->kind != JsonValue::Kind::Array) return;
+    for (const JsonValue& step : steps->items) {
+        const JsonValue* failures = step.Find("failures");
+        if (!failures || failures->kind != JsonValue::Kind::Array) continue;
+        const std::string command = step.Text("command").value_or("");
+        for (const JsonValue& failure : failures->items) ++facts.nightlyFailures[{command, failure.Text("reason").value_or("")}];
+    }
+}
+
+// Whether a run holds the installation's lock. Read from the kernel's lock table where it
+// can be: trying the lock would, for that moment, turn away a run that does not wait (the
+// nightly job's). Without the table (a sandbox hides it) the lock is tried after all.
+bool LockHeld() {
+    struct stat st {};
+    const std::string lockFile = platform::PathToNative(platform::DataDir() + platform::FolderLock::kDefaultName);
+    if (std::ifstream table("/proc/locks"); table && stat(lockFile.c_str(), &st) == 0) {
+        char device[64];
+        std::snprintf(device, sizeof device, "%02x:%02x:%llu", major(st.st_dev), minor(st.st_dev),
+                      static_cast<unsigned long long>(st.st_ino));
+        std::string line;
+        // "1: FLOCK  ADVISORY  WRITE 4242 08:01:1234 0 EOF"; blocked waiters are marked "->".
+        while (std::getline(table, line)) {
+            std::istringstream fields(line);
+            std::string number, kind, mode, access, pid, where;
+            fields >> number >> kind;
+            if (kind == "->") continue;
+            fields >> mode >> access >> pid >> where;
+            if (kind == "FLOCK" && where == device) return true;
+        }
+        return false;
+    }
+    platform::FolderLock lock;
+    return lock.Take(platform::DataDir(), false) == platform::FolderLock::Outcome::Busy;
+}
+
+}  // namespace
+
+InstallationFacts GatherInstallationFacts() {
+    InstallationFacts facts;
+    const auto& config = NuvGlobalConfig::Instance();
+    if (platform::FileOpenable(config.LocalDbPath())) {
+        patchdb::PatchList().clear();
+        facts.catalogueFound = patchdb::GetPatchListFromLocalDB(config.LocalDbPath()) == 0;
+        patchdb::GetLastSyncTime(config.LocalDbPath(), facts.lastSync);
+    }
+    for (const auto& record : patchdb::PatchList()) {
+        ++facts.records;
+        if (record->Category & kCategoryHidden) continue;
+        const bool downloaded = record->State & kStateDownloaded;
+        if (downloaded) facts.downloaded.Add(record->Size);
+        if (record->Category & kCategoryRequested) {
+            facts.requested.Add(record->Size);
+            if (!downloaded) facts.missing.Add(record->Size);
+        }
+    }
+
+    platform::Folder kb = platform::Folder::Open(config.KbDir());
+    for (const auto& entry : kb.List(true))
+        if (entry.kind == platform::Folder::EntryKind::File) facts.kbFiles.Add(static_cast<int64_t>(entry.size));
+    facts.freeBytes = FreeSpace(config.KbDir());
+
+    facts.store = NuvPatchInstallLogic::PatchStore();
+    facts.storeFound = !facts.store.empty() && platform::IsDirectory(facts.store);
+
+    facts.lockHeld = LockHeld();
+
+    ReadNightlyResults(facts);
+    return facts;
+}
