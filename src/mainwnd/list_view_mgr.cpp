@@ -148,9 +148,9 @@ void CListViewMgr::leaveEvent(QEvent* e) {
 }
 
 void CListViewMgr::wheelEvent(QWheelEvent* e) {
-    const int notches = e->angleDelta().y() / 120;
-    if (notches == 0) return base::wheelEvent(e);
-    ScrollBy(-notches * QApplication::wheelScrollLines() * kLineStep);
+    const int delta = e->angleDelta().y();
+    if (delta == 0) return base::wheelEvent(e);
+    ScrollBy(-wheel_.Pixels(delta, QApplication::wheelScrollLines() * kLineStep));
     e->accept();
 }
 

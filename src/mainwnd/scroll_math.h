@@ -29,8 +29,22 @@ struct Thumb {
 Thumb ThumbFor(int track, int total, int page, int pos, int minThumb = 20);
 // The offset whose thumb starts at `thumbTop` (a drag), clamped to the range.
 int PosForThumbTop(int track, int total, int page, int thumbTop, int minThumb = 20);
-// The new position after `notches` wheel notches over the bar (positive = rotated away
-// from the user, which moves up).
-int PosAfterBarWheel(int pos, double notches, int total, int page);
+// Wheel deltas come in eighths of a degree, 120 to a notch; fine wheels and touchpads send
+// fractions of a notch. The accumulator turns them into whole pixels and keeps what is left
+// below a pixel for the next event, so that many small turns add up to a notch's distance.
+class WheelAccumulator {
+public:
+    static constexpr int kNotch = 120;
+    // Pixels to move for `delta` (positive = rotated away from the user) at
+    // `pixelsPerNotch`; the sign follows the delta.
+    int Pixels(int delta, int pixelsPerNotch);
+    void Reset() { remainder_ = 0; }
+
+private:
+    long long remainder_ = 0;  // in 1/120 of a pixel
+};
+// The new position after a wheel delta over the bar (positive = rotated away from the
+// user, which moves up).
+int PosAfterBarWheel(int pos, int delta, WheelAccumulator& wheel, int total, int page);
 
 }  // namespace mainwnd

@@ -158,9 +158,10 @@ void CSkinScrollbar::leaveEvent(QEvent* e) {
 }
 
 void CSkinScrollbar::wheelEvent(QWheelEvent* e) {
-    const double notches = e->angleDelta().y() / 120.0;
-    if (notches == 0) return base::wheelEvent(e);
-    Report(kScrollThumbTrack, PosAfterBarWheel(pos_, notches, total_, page_));
+    const int delta = e->angleDelta().y();
+    if (delta == 0) return base::wheelEvent(e);
+    const int pos = PosAfterBarWheel(pos_, delta, wheel_, total_, page_);
+    if (pos != pos_) Report(kScrollThumbTrack, pos);
     e->accept();
 }
 
