@@ -28,7 +28,7 @@ CBkDialogView::~CBkDialogView() {
 }
 
 void CBkDialogView::ResetTrees() {
-    hover_ = pushed_ = rightPushed_ = 0;
+    hover_ = pushed_ = rightPushed_ = focus_ = 0;
     tips_.clear();
     for (auto* tree : {&header_, &body_, &footer_}) {
         *tree = std::make_unique<CBkDialog>();

@@ -55,6 +55,7 @@ void CBkDialogView::PaintBuffer() {
             if (CBkSkinBase* frame = BkSkinRegistry::Instance().Get(layer_.frameSkin)) frame->Draw(dc, client, 0);
         }
         for (CBkDialog* tree : {header_.get(), body_.get(), footer_.get()}) tree->PaintIfDirty(dc, region);
+        PaintFocusRing(dc);
         if (!layer_.IsChild() && drawBorder_ && isWindow() && !(paintHook_ && paintHook_->DrawFrameBorder(dc, client)))
             DrawBorder(dc.Painter(), size());
     }
