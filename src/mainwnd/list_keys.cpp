@@ -38,7 +38,8 @@ void CVulListCtrl::SetCurrentRow(int row) {
     if (old >= 0) view->RedrawItems(old - 1, old + 1);
     view->RedrawItems(row - 1, row + 1);
     const skin::Rect r = view->DocRect(row);
-    if (r.top < view->Offset()) view->ScrollTo(r.top);
+    // The first patch brings its group's header into view with it.
+    if (r.top < view->Offset()) view->ScrollTo(row == CurrentRowFrom(0, 1) ? 0 : r.top);
     else if (r.bottom > view->Offset() + view->height()) view->ScrollTo(r.bottom - view->height());
 }
 

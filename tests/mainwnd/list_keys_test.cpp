@@ -84,6 +84,8 @@ TEST(ListKeys, MovesTheCurrentRowPastHeadersAndKeepsItInView) {
     }
     Key(f.list.get(), Qt::Key_End);
     EXPECT_EQ(f.list->View()->Offset(), 32 * 32 - 300);
+    Key(f.list.get(), Qt::Key_Home);
+    EXPECT_EQ(f.list->View()->Offset(), 0) << "the first group's header comes into view too";
 }
 
 TEST(ListKeys, SpaceTicksTheCurrentRowAndCtrlATicksAll) {
