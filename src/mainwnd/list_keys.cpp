@@ -1,6 +1,7 @@
 // The patch list by keyboard and by its context menu: the arrows, the page keys, Home and
 // End move the current row and scroll it into view; Space ticks it; Ctrl+A ticks every row;
 // Ctrl+C copies KB numbers and titles; a right click offers the copies.
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -37,6 +38,10 @@ void CVulListCtrl::SetCurrentRow(int row) {
     // The rows next to a highlighted one draw its frame lines.
     if (old >= 0) view->RedrawItems(old - 1, old + 1);
     view->RedrawItems(row - 1, row + 1);
+    if (QAccessible::isActive() && hasFocus()) {
+        QAccessibleEvent event(QAccessible::queryAccessibleInterface(this)->child(row), QAccessible::Focus);
+        QAccessible::updateAccessibility(&event);
+    }
     const skin::Rect r = view->DocRect(row);
     // The first patch brings its group's header into view with it.
     if (r.top < view->Offset()) view->ScrollTo(row == CurrentRowFrom(0, 1) ? 0 : r.top);

@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 
+#include "mainwnd/list_accessible.h"
 #include "skin/gfx/dc.h"
 #include "skin/host/bk_dialog_view.h"
 #include "skin/skins/bk_skin_base.h"
@@ -36,6 +37,7 @@ CVulListCtrl::CVulListCtrl(QWidget* parent, int controlId, int rowHeight)
     skin::CBkDialogView::SetControlId(this, controlId);
     setAutoFillBackground(false);
     setFocusPolicy(Qt::StrongFocus);
+    InstallListAccessibility();
     CreateView(this);
 }
 

@@ -92,6 +92,8 @@ public:
     std::unique_ptr<QMenu> MakeContextMenu(QPoint viewPoint);
     // Makes a row current and scrolls it into view.
     void SetCurrentRow(int row);
+    // Ticks or unticks a row as a click on its box does, and reports the change.
+    void ToggleTick(int row);
 
     // --- IListParent
     void DrawItem(skin::Dc& dc, int index, const skin::Rect& rect, bool selected, bool hot,
@@ -112,7 +114,6 @@ private:
     // or -1.
     int CurrentRowFrom(int row, int step) const;
     void MoveCurrent(int key);
-    void ToggleTick(int row);
     ListItem* At(int row);
     // The cell under document point (x, y) of a row, or -1.
     int CellAt(int row, int x, int y) const;

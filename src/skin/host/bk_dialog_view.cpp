@@ -4,6 +4,7 @@
 #include <QScreen>
 
 #include "skin/element/bk_handle_map.h"
+#include "skin/host/bk_accessible.h"
 #include "skin/element/bk_xml.h"
 #include "skin/resource/bk_resource_loader.h"
 #include "skin/style/bk_value_parse.h"
@@ -11,6 +12,7 @@
 namespace skin {
 
 CBkDialogView::CBkDialogView(const BkHostOptions& options, QWidget* parent) : QWidget(parent), options_(options) {
+    InstallBkAccessibility();
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     // Every pixel comes from the back buffer: nothing is erased underneath.

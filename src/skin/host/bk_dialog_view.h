@@ -92,6 +92,8 @@ public:
     std::vector<CBkWindow*> KeyboardStops();
     // Gives the keyboard to a stop: to the element, or to the real window of a "realwnd".
     void FocusStop(CBkWindow* stop, Qt::FocusReason reason);
+    // Works an element as a click does (the press action of assistive technology).
+    void ActivateElement(BkElementHandle handle);
 
     // Real child windows are child widgets found by their control id.
     static void SetControlId(QWidget* widget, int controlId);

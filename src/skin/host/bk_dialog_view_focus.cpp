@@ -11,6 +11,7 @@
 
 #include "skin/controls/bk_tab_ctrl.h"
 #include "skin/gfx/dc.h"
+#include "skin/host/bk_accessible.h"
 #include "skin/host/bk_dialog_view.h"
 #include "skin/host/bk_keyboard_stops.h"
 
@@ -50,9 +51,16 @@ std::vector<CBkWindow*> CBkDialogView::KeyboardStops() {
 void CBkDialogView::SetFocusElement(BkElementHandle handle, bool ring) {
     if (handle == focus_ && ring == focusRing_) return;
     if (CBkWindow* old = Lookup(focus_)) RedrawRect(old->PaintRect());
+    const bool moved = handle != focus_;
     focus_ = handle;
     focusRing_ = ring;
     if (CBkWindow* now = Lookup(focus_)) RedrawRect(now->PaintRect());
+    if (moved && hasFocus()) NotifyAccessibleFocus(this, focus_);
+}
+
+void CBkDialogView::ActivateElement(BkElementHandle handle) {
+    CBkWindow* element = Lookup(handle);
+    if (element && element->IsShownDeep() && !element->IsDisabledDeep()) ClickByKey(element);
 }
 
 void CBkDialogView::FocusStop(CBkWindow* stop, Qt::FocusReason reason) {
