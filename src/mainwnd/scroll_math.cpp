@@ -1,8 +1,17 @@
 #include "mainwnd/scroll_math.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace mainwnd {
+
+QSize DevicePixels(QSize size, qreal dpr) {
+    return {static_cast<int>(std::ceil(size.width() * dpr)), static_cast<int>(std::ceil(size.height() * dpr))};
+}
+
+QRectF DeviceRect(const QRect& rect, qreal dpr) {
+    return {rect.x() * dpr, rect.y() * dpr, rect.width() * dpr, rect.height() * dpr};
+}
 
 Thumb ThumbFor(int track, int total, int page, int pos, int minThumb) {
     if (track <= 0 || total <= page || total <= 0) return {0, std::max(track, 0)};

@@ -1,7 +1,17 @@
 #pragma once
 // The arithmetic of the patch list's scrolling, kept apart from the widgets so that it can
-// be checked without a screen: the offset range of the view and the thumb of the bar.
+// be checked without a screen: the offset range of the view and the thumb of the bar, and
+// the device pixels behind the list's buffers.
+#include <QRect>
+#include <QSize>
+
 namespace mainwnd {
+
+// The device pixels of `size` pixels at ratio `dpr`, rounded up: a buffer never falls a
+// pixel short of the widget on fractional ratios.
+QSize DevicePixels(QSize size, qreal dpr);
+// A widget rectangle in the pixels of a buffer at ratio `dpr` (as QPainter maps it).
+QRectF DeviceRect(const QRect& rect, qreal dpr);
 
 // Scroll steps of the list view, in pixels.
 inline constexpr int kLineStep = 20;

@@ -67,7 +67,9 @@ ArrowLook CSkinScrollbar::Look(ScrollCode arrow) const {
 }
 
 void CSkinScrollbar::paintEvent(QPaintEvent*) {
-    QImage buffer(size(), QImage::Format_ARGB32_Premultiplied);
+    const qreal dpr = devicePixelRatioF();
+    QImage buffer(DevicePixels(size(), dpr), QImage::Format_ARGB32_Premultiplied);
+    buffer.setDevicePixelRatio(dpr);
     {
         skin::Dc dc(buffer);
         dc.FillSolidRect({0, 0, width(), height()}, skin::Rgb(0xF1, 0xF1, 0xF1));
