@@ -354,6 +354,23 @@ TEST_F(PatchdeskLongList, KeyboardMovesTicksAndStartsTheDownload) {
     EXPECT_EQ(even, 1) << log;
 }
 
+// At 200 % the window is twice the size and drawn with the screen's pixels: pictures from
+// their "@2x" copies, text and rows at full resolution.
+TEST_F(PatchdeskWindow, SharpAtTwiceTheScale) {
+    auto env = Env();
+    env.push_back("QT_SCALE_FACTOR=2");
+    Launch({app + "patchdesk"}, env);
+    auto window = WaitWindow("^Tarvik终端安全管理系统离线补丁工具$");
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(WaitForText(app + "Patchdesk.log", "not need upgrade", 30s)) << ReadFile(app + "Patchdesk.log");
+    auto g = desktop_->GetGeometry(window);
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->width, 1200);
+    EXPECT_EQ(g->height, 800);
+    desktop_->MoveTo(window, 600, 40);  // on the title, away from every control
+    ExpectSettledLooksLike(window, "patchdesk_main_200.png");
+}
+
 TEST_F(PatchdeskWindow, ProxySavedInTheSettingsCarriesTheNextDownload) {
     testservers::TinyProxy proxy;
     ASSERT_TRUE(proxy.Start("alice", "s3cret")) << proxy.error();
