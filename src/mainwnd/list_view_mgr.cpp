@@ -91,10 +91,15 @@ void CListViewMgr::DrawItems(QImage& buffer, const skin::Rect& clip) {
 }
 
 void CListViewMgr::paintEvent(QPaintEvent* e) {
-    if (buffer_.size() != size()) buffer_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    // The buffer has the screen's pixels: on a dense screen text and pictures stay sharp.
+    const qreal dpr = devicePixelRatioF();
+    if (buffer_.devicePixelRatio() != dpr || buffer_.size() != DevicePixels(size(), dpr)) {
+        buffer_ = QImage(DevicePixels(size(), dpr), QImage::Format_ARGB32_Premultiplied);
+        buffer_.setDevicePixelRatio(dpr);
+    }
     const QRect damaged = e->rect();
     DrawItems(buffer_, {damaged.left(), damaged.top(), damaged.right() + 1, damaged.bottom() + 1});
-    QPainter(this).drawImage(damaged, buffer_, damaged);
+    QPainter(this).drawImage(damaged, buffer_, DeviceRect(damaged, dpr));
 }
 
 void CListViewMgr::resizeEvent(QResizeEvent* e) {
@@ -149,9 +154,9 @@ void CListViewMgr::leaveEvent(QEvent* e) {
 }
 
 void CListViewMgr::wheelEvent(QWheelEvent* e) {
-    const int notches = e->angleDelta().y() / 120;
-    if (notches == 0) return base::wheelEvent(e);
-    ScrollBy(-notches * QApplication::wheelScrollLines() * kLineStep);
+    const int delta = e->angleDelta().y();
+    if (delta == 0) return base::wheelEvent(e);
+    ScrollBy(-wheel_.Pixels(delta, QApplication::wheelScrollLines() * kLineStep));
     e->accept();
 }
 

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "mainwnd/list_parent.h"
+#include "mainwnd/scroll_math.h"
 
 namespace mainwnd {
 
@@ -72,6 +73,7 @@ private:
     int offset_ = 0;
     int hot_ = -1;
     int selected_ = -1;
+    WheelAccumulator wheel_;
     QImage buffer_;
 };
 

@@ -5,6 +5,14 @@
 
 namespace mainwnd {
 
+QSize DevicePixels(QSize size, qreal dpr) {
+    return {static_cast<int>(std::ceil(size.width() * dpr)), static_cast<int>(std::ceil(size.height() * dpr))};
+}
+
+QRectF DeviceRect(const QRect& rect, qreal dpr) {
+    return {rect.x() * dpr, rect.y() * dpr, rect.width() * dpr, rect.height() * dpr};
+}
+
 Thumb ThumbFor(int track, int total, int page, int pos, int minThumb) {
     if (track <= 0 || total <= page || total <= 0) return {0, std::max(track, 0)};
     int height = static_cast<int>(static_cast<long long>(track) * page / total);
@@ -25,9 +33,17 @@ int PosForThumbTop(int track, int total, int page, int thumbTop, int minThumb) {
     return static_cast<int>((static_cast<long long>(top) * maxPos + free / 2) / free);
 }
 
-int PosAfterBarWheel(int pos, double notches, int total, int page) {
-    const int moved = pos - static_cast<int>(std::lround(notches * kBarWheelPixels));
-    return ClampScrollOffset(moved, total, page);
+int WheelAccumulator::Pixels(int delta, int pixelsPerNotch) {
+    // A turn the other way starts afresh: what was left belongs to the old direction.
+    if ((remainder_ < 0 && delta > 0) || (remainder_ > 0 && delta < 0)) remainder_ = 0;
+    const long long total = remainder_ + static_cast<long long>(delta) * pixelsPerNotch;
+    const long long pixels = total / kNotch;
+    remainder_ = total - pixels * kNotch;
+    return static_cast<int>(pixels);
+}
+
+int PosAfterBarWheel(int pos, int delta, WheelAccumulator& wheel, int total, int page) {
+    return ClampScrollOffset(pos - wheel.Pixels(delta, kBarWheelPixels), total, page);
 }
 
 }  // namespace mainwnd

@@ -67,7 +67,9 @@ ArrowLook CSkinScrollbar::Look(ScrollCode arrow) const {
 }
 
 void CSkinScrollbar::paintEvent(QPaintEvent*) {
-    QImage buffer(size(), QImage::Format_ARGB32_Premultiplied);
+    const qreal dpr = devicePixelRatioF();
+    QImage buffer(DevicePixels(size(), dpr), QImage::Format_ARGB32_Premultiplied);
+    buffer.setDevicePixelRatio(dpr);
     {
         skin::Dc dc(buffer);
         dc.FillSolidRect({0, 0, width(), height()}, skin::Rgb(0xF1, 0xF1, 0xF1));
@@ -158,9 +160,10 @@ void CSkinScrollbar::leaveEvent(QEvent* e) {
 }
 
 void CSkinScrollbar::wheelEvent(QWheelEvent* e) {
-    const double notches = e->angleDelta().y() / 120.0;
-    if (notches == 0) return base::wheelEvent(e);
-    Report(kScrollThumbTrack, PosAfterBarWheel(pos_, notches, total_, page_));
+    const int delta = e->angleDelta().y();
+    if (delta == 0) return base::wheelEvent(e);
+    const int pos = PosAfterBarWheel(pos_, delta, wheel_, total_, page_);
+    if (pos != pos_) Report(kScrollThumbTrack, pos);
     e->accept();
 }
 

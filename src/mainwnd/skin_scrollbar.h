@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "mainwnd/scroll_math.h"
+
 namespace mainwnd {
 
 // The scroll codes of WM_VSCROLL that the bar reports.
@@ -75,6 +77,7 @@ private:
     int pointerY_ = -1;    // the pointer over the bar, -1 when it is elsewhere
     int dragOffset_ = -1;  // pointer's offset into the thumb while dragging
     QTimer repeat_;
+    WheelAccumulator wheel_;
 };
 
 }  // namespace mainwnd

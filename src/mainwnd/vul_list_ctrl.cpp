@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 
+#include "mainwnd/list_accessible.h"
 #include "skin/gfx/dc.h"
 #include "skin/host/bk_dialog_view.h"
 #include "skin/skins/bk_skin_base.h"
@@ -35,6 +36,8 @@ CVulListCtrl::CVulListCtrl(QWidget* parent, int controlId, int rowHeight)
     : CScrollListViewContainer(parent), rowHeight_(rowHeight) {
     skin::CBkDialogView::SetControlId(this, controlId);
     setAutoFillBackground(false);
+    setFocusPolicy(Qt::StrongFocus);
+    InstallListAccessibility();
     CreateView(this);
 }
 
@@ -255,24 +258,15 @@ int CVulListCtrl::OnItemMouse(int index, int x, int y, int message, const skin::
         case kListButtonUp: {
             ListItem* item = At(index);
             if (!item || (item->flags & kRowHeader)) return 0;
-            const int old = view->Selected();
-            view->SetSelected(index);
-            if (old >= 0) view->RedrawItems(old - 1, old + 1);
-            bool toggled = false;
+            SetCurrentRow(index);
             if (item->flags & kRowTick) {
                 const int boxTop = rect.top + (rect.Height() - kBoxSize) / 2;
                 if (x >= rect.left + kBoxLeft && x < rect.left + kBoxLeft + kBoxSize && y >= boxTop &&
-                    y < boxTop + kBoxSize) {
-                    SetTicked(index, !item->ticked);
-                    toggled = true;
-                }
+                    y < boxTop + kBoxSize)
+                    ToggleTick(index);
             } else if (item->flags & kRowRadio) {
-                SetTicked(index, !item->ticked);
-                toggled = true;
-                view->update();
+                ToggleTick(index);
             }
-            view->RedrawItems(index - 1, index + 1);
-            if (toggled) NotifySelection();
             return 1;
         }
         default:

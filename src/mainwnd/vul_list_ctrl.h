@@ -5,6 +5,7 @@
 // operation takes a row index; an index out of range does nothing.
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "mainwnd/scroll_list_view_container.h"
 #include "skin/gfx/gdi_types.h"
 
+class QMenu;
 struct PatchFileRecord;
 
 namespace mainwnd {
@@ -74,8 +76,24 @@ public:
     void UncheckAll();
     void Relayout();
 
-    // Told (later, on this thread) after every tick change by the mouse.
+    // Told (later, on this thread) after every tick change by the mouse or the keyboard.
     std::function<void()> onSelectionChanged;
+
+    // --- keyboard and context menu (list_keys.cpp)
+    // The rows a copy takes: every ticked row when the current row is ticked or there is
+    // none, else the current row alone. Rows without a patch are never taken.
+    std::vector<int> RowsToCopy() const;
+    // "KB\ttitle" of each row, one a line.
+    std::wstring KbAndTitleText(const std::vector<int>& rows) const;
+    // The download addresses of the rows, one a line.
+    std::wstring UrlText(const std::vector<int>& rows) const;
+    // Makes the row under a point of the view current and builds the menu a right click
+    // there opens.
+    std::unique_ptr<QMenu> MakeContextMenu(QPoint viewPoint);
+    // Makes a row current and scrolls it into view.
+    void SetCurrentRow(int row);
+    // Ticks or unticks a row as a click on its box does, and reports the change.
+    void ToggleTick(int row);
 
     // --- IListParent
     void DrawItem(skin::Dc& dc, int index, const skin::Rect& rect, bool selected, bool hot,
@@ -86,7 +104,16 @@ public:
     int GetTotalHeight() override { return GetItemCount() * rowHeight_; }
     void SetViewManager(CListViewMgr*) override {}
 
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+
 private:
+    // The nearest row that can be current (not a header) from `row` on in direction `step`,
+    // or -1.
+    int CurrentRowFrom(int row, int step) const;
+    void MoveCurrent(int key);
     ListItem* At(int row);
     // The cell under document point (x, y) of a row, or -1.
     int CellAt(int row, int x, int y) const;

@@ -1,5 +1,8 @@
 // The proxy kind drop-down on its own (offscreen): its items, its list's size, a pick.
+#include <vector>
+
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -52,4 +55,45 @@ TEST(VComboBox, RefusesRepeatedItemsListsOneRowPerItemAndReportsAPick) {
     combo->setEnabled(false);
     QApplication::sendEvent(combo, &press);
     EXPECT_FALSE(list->isVisible());
+}
+
+TEST(VComboBox, KeyboardOpensWithAltDownAndMovesWithTheArrows) {
+    QWidget parent;
+    parent.resize(300, 200);
+    auto* combo = new VComboBox(&parent, 1903);
+    combo->setGeometry(10, 10, 200, 23);
+    for (const char* kind : {"Http", "Socks 4", "Socks 5"}) combo->AddItem(kind, kind);
+    combo->SetCurSel(0);
+    EXPECT_EQ(combo->focusPolicy(), Qt::StrongFocus);
+    std::vector<int> picks;
+    combo->onSelectionChanged = [&](int, int index) { picks.push_back(index); };
+    parent.show();
+    auto key = [](QWidget* w, int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QKeyEvent e(QEvent::KeyPress, k, mods);
+        QApplication::sendEvent(w, &e);
+    };
+    // Closed: the arrows change the choice at once, and stop at the ends.
+    key(combo, Qt::Key_Down);
+    key(combo, Qt::Key_End);
+    key(combo, Qt::Key_Down);
+    key(combo, Qt::Key_Up);
+    EXPECT_EQ(picks, (std::vector<int>{1, 2, 1}));
+    // Alt+Down opens the list on the choice; the arrows move its mark, Enter picks.
+    auto* list = combo->findChild<QWidget*>("POPUP_LIST_WND");
+    ASSERT_NE(list, nullptr);
+    key(combo, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_TRUE(list->isVisible());
+    key(list, Qt::Key_Up);
+    key(list, Qt::Key_Up);
+    EXPECT_EQ(combo->GetCurSel(), 1) << "the choice waits for the pick";
+    key(list, Qt::Key_Return);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(combo->GetCurSel(), 0);
+    // Escape closes without a choice.
+    key(combo, Qt::Key_F4);
+    EXPECT_TRUE(list->isVisible());
+    key(list, Qt::Key_Down);
+    key(list, Qt::Key_Escape);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(combo->GetCurSel(), 0);
 }

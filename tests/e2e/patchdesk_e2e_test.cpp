@@ -207,6 +207,50 @@ TEST_F(PatchdeskLongList, ScrollBarArrowsMoveTheListOneLineAndBack) {
     EXPECT_EQ(Desktop::DifferingPixels(top, SettledList(window, "back.png"), 0), 0);
 }
 
+TEST_F(PatchdeskLongList, KeyboardMovesTicksAndStartsTheDownload) {
+    auto window = OpenedWindow();
+    ASSERT_NE(window, 0u);
+    // A click on the first patch's title: the list has the keyboard, that row is current.
+    ASSERT_TRUE(desktop_->Click(window, 150, RowY(1)));
+    const std::string top = SettledList(window, "key-top.png");
+    // End scrolls to the last (optional) patch, Space ticks it; Home comes back, Space
+    // unticks the first high-risk patch.
+    ASSERT_TRUE(desktop_->Key(window, "End"));
+    EXPECT_GT(Desktop::DifferingPixels(top, SettledList(window, "key-end.png"), 0), 0);
+    ASSERT_TRUE(desktop_->Key(window, "space"));
+    ASSERT_TRUE(desktop_->Key(window, "Home"));
+    EXPECT_EQ(Desktop::DifferingPixels(top, SettledList(window, "key-home.png"), 0), 0);
+    ASSERT_TRUE(desktop_->Key(window, "space"));
+    // Tab leaves the list for "全选", "导入补丁库" and "开始下载"; Enter there starts.
+    for (const char* key : {"Tab", "Tab", "Tab", "Return"}) ASSERT_TRUE(desktop_->Key(window, key));
+    ASSERT_TRUE(WaitForText(app + "Patchdesk.log", "End-----------------------------", 30s)) << ReadFile(app + "Patchdesk.log");
+    // Seven of the eight high-risk patches and one optional one: odd and even KB numbers.
+    int odd = 0, even = 0;
+    const std::string log = ReadFile(app + "Patchdesk.log");
+    const std::string prefix = "Downloading(Out): " + patches.Url("/w/kb");
+    for (size_t at = log.find(prefix); at != std::string::npos; at = log.find(prefix, at + 1))
+        (std::atoi(log.c_str() + at + prefix.size()) % 2 ? odd : even)++;
+    EXPECT_EQ(odd, 7) << log;
+    EXPECT_EQ(even, 1) << log;
+}
+
+// At 200 % the window is twice the size and drawn with the screen's pixels: pictures from
+// their "@2x" copies, text and rows at full resolution.
+TEST_F(PatchdeskWindow, SharpAtTwiceTheScale) {
+    auto env = Env();
+    env.push_back("QT_SCALE_FACTOR=2");
+    Launch({app + "patchdesk"}, env);
+    auto window = WaitWindow("^Tarvik终端安全管理系统离线补丁工具$");
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(WaitForText(app + "Patchdesk.log", "not need upgrade", 30s)) << ReadFile(app + "Patchdesk.log");
+    auto g = desktop_->GetGeometry(window);
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->width, 1200);
+    EXPECT_EQ(g->height, 800);
+    desktop_->MoveTo(window, 600, 40);  // on the title, away from every control
+    ExpectSettledLooksLike(window, "patchdesk_main_200.png");
+}
+
 TEST_F(PatchdeskWindow, ProxySavedInTheSettingsCarriesTheNextDownload) {
     testservers::TinyProxy proxy;
     ASSERT_TRUE(proxy.Start("alice", "s3cret")) << proxy.error();

@@ -36,10 +36,36 @@ TEST(ScrollMath, ThumbDragMapsBackToOffsets) {
 }
 
 TEST(ScrollMath, BarWheelMoves95PixelsAgainstTheRotation) {
-    EXPECT_EQ(PosAfterBarWheel(500, 1, 10000, 300), 405);   // rotated away: up
-    EXPECT_EQ(PosAfterBarWheel(500, -2, 10000, 300), 690);  // towards the user: down
-    EXPECT_EQ(PosAfterBarWheel(50, 1, 10000, 300), 0);
-    EXPECT_EQ(PosAfterBarWheel(9690, -1, 10000, 300), 9700);
+    WheelAccumulator wheel;
+    EXPECT_EQ(PosAfterBarWheel(500, 120, wheel, 10000, 300), 405);   // rotated away: up
+    EXPECT_EQ(PosAfterBarWheel(500, -240, wheel, 10000, 300), 690);  // towards the user: down
+    EXPECT_EQ(PosAfterBarWheel(50, 120, wheel, 10000, 300), 0);
+    EXPECT_EQ(PosAfterBarWheel(9690, -120, wheel, 10000, 300), 9700);
+}
+
+TEST(ScrollMath, FractionsOfANotchAddUpToANotch) {
+    struct Case {
+        int delta;  // each event's delta
+        int events;
+        int pixelsPerNotch;
+        int expected;  // pixels after all events
+    } cases[] = {
+        {12, 10, 60, 60},    // ten tenths of a notch: one notch
+        {1, 120, 95, 95},    // the smallest deltas a touchpad sends: none is lost
+        {-30, 4, 60, -60},   // the other way
+        {40, 1, 60, 20},     // a third of a notch at once
+        {7, 17, 60, 59},     // 119/120 of a notch: below a pixel is kept back, not rounded up
+    };
+    for (const Case& c : cases) {
+        WheelAccumulator wheel;
+        int pixels = 0;
+        for (int i = 0; i < c.events; ++i) pixels += wheel.Pixels(c.delta, c.pixelsPerNotch);
+        EXPECT_EQ(pixels, c.expected) << c.delta << " x" << c.events;
+    }
+    // Turning back drops the part of a pixel left from the other direction.
+    WheelAccumulator wheel;
+    EXPECT_EQ(wheel.Pixels(1, 60), 0);
+    EXPECT_EQ(wheel.Pixels(-2, 60), -1);
 }
 
 }  // namespace

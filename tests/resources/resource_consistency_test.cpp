@@ -94,9 +94,27 @@ TEST_F(ResourceConsistency, NothingIsLeftUnused) {
             const int id = std::atoi(file.c_str());
             EXPECT_TRUE(Want().layouts.count(id) || (id >= 60000 && id <= 60002)) << file << " is not a known document";
         } else {
-            EXPECT_TRUE(pictures.count(file) || Want().otherFiles.count(file)) << file << " is named by no skin";
+            // A dense copy is used where its picture is.
+            const std::string named = ResourceSet::NormalPicture(file);
+            EXPECT_TRUE(pictures.count(named) || Want().otherFiles.count(named)) << file << " is named by no skin";
         }
     }
+}
+
+// Every picture of a skin comes with a copy at twice its size for dense screens, and every
+// dense copy has its picture.
+TEST_F(ResourceConsistency, PicturesHaveDenseCopiesOfTwiceTheSize) {
+    for (const auto& [name, skin] : Set().skins) {
+        const std::string file = ResourceSet::PictureFile(skin);
+        if (file.empty() || !file.ends_with(".png")) continue;
+        const QImage picture = Set().Picture(skin), dense = Set().PictureNamed(ResourceSet::DensePicture(file));
+        ASSERT_FALSE(dense.isNull()) << "skin \"" << name << "\": " << ResourceSet::DensePicture(file) << " missing";
+        EXPECT_EQ(dense.size(), picture.size() * 2) << ResourceSet::DensePicture(file);
+    }
+    for (const auto& [file, bytes] : Set().files)
+        if (ResourceSet::NormalPicture(file) != file) {
+            EXPECT_TRUE(Set().files.count(ResourceSet::NormalPicture(file))) << file << " has no picture of its own";
+        }
 }
 
 TEST_F(ResourceConsistency, PicturesHaveTheSizesTheirSkinsImply) {

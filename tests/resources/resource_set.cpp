@@ -121,8 +121,20 @@ std::string ResourceSet::PictureFile(const SkinDef& skin) {
     return src->second + "." + kind->second;
 }
 
-QImage ResourceSet::Picture(const SkinDef& skin) const {
-    auto it = files.find(PictureFile(skin));
+QImage ResourceSet::Picture(const SkinDef& skin) const { return PictureNamed(PictureFile(skin)); }
+
+std::string ResourceSet::DensePicture(const std::string& file) {
+    const size_t dot = file.rfind('.');
+    return dot == std::string::npos ? file + "@2x" : file.substr(0, dot) + "@2x" + file.substr(dot);
+}
+
+std::string ResourceSet::NormalPicture(const std::string& file) {
+    const size_t at = file.rfind("@2x.");
+    return at == std::string::npos ? file : file.substr(0, at) + file.substr(at + 3);
+}
+
+QImage ResourceSet::PictureNamed(const std::string& file) const {
+    auto it = files.find(file);
     if (it == files.end()) return {};
     return QImage::fromData(reinterpret_cast<const uchar*>(it->second.data()), static_cast<int>(it->second.size()));
 }

@@ -45,6 +45,11 @@ struct ResourceSet {
 
     // The picture behind a skin's "src" (kind from the skin's tag), or a null image.
     QImage Picture(const SkinDef& skin) const;
+    // A picture file of the set; null when absent or not decodable.
+    QImage PictureNamed(const std::string& file) const;
+    // "220.png" <-> "220@2x.png"; a name without "@2x" is its own normal picture.
+    static std::string DensePicture(const std::string& file);
+    static std::string NormalPicture(const std::string& file);
     // The file name of a skin's picture ("214.png"), or empty for kinds without one.
     static std::string PictureFile(const SkinDef& skin);
 };

@@ -31,17 +31,23 @@ QPainterPath RoundedPath(const QRectF& r, qreal radius, unsigned corners) {
     return path;
 }
 
+int g_scale = 1;
+
 QImage Blank(int w, int h) {
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    QImage image(w * g_scale, h * g_scale, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     return image;
 }
 
 }  // namespace
 
+void SetScale(int scale) { g_scale = scale; }
+int Scale() { return g_scale; }
+
 QImage Strip(int w, int h, int count, const StatePainter& paint) {
     QImage image = Blank(w * count, h);
     QPainter p(&image);
+    p.scale(g_scale, g_scale);
     p.setRenderHint(QPainter::Antialiasing);
     for (int i = 0; i < count; ++i) {
         p.save();
@@ -57,6 +63,7 @@ QImage Strip(int w, int h, int count, const StatePainter& paint) {
 QImage Picture(int w, int h, const std::function<void(QPainter&)>& paint) {
     QImage image = Blank(w, h);
     QPainter p(&image);
+    p.scale(g_scale, g_scale);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     paint(p);
@@ -142,7 +149,9 @@ bool ArtWriter::Png(const std::string& relative, const QImage& image) {
         ok_ = false;
         return false;
     }
-    return Write(relative, bytes);
+    if (g_scale == 1) return Write(relative, bytes);
+    const size_t dot = relative.rfind('.');
+    return Write(relative.substr(0, dot) + "@" + std::to_string(g_scale) + "x" + relative.substr(dot), bytes);
 }
 
 bool ArtWriter::Ico(const std::string& relative, const std::vector<QImage>& images) {

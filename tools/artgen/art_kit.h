@@ -43,6 +43,11 @@ struct BoxLook {
     QColor edge;
 };
 
+// The scale pictures are drawn at: 1, or 2 for the "@2x" copies that high-density screens
+// show. Every size below stays in the pictures' own pixels; the painter scales.
+void SetScale(int scale);
+int Scale();
+
 // Draws one state image of `w` × `h` into a painter whose origin is the image's corner.
 using StatePainter = std::function<void(QPainter&, int w, int h, int index)>;
 
@@ -65,7 +70,8 @@ void Shield(QPainter& p, const QRectF& r, const QColor& fill);
 class ArtWriter {
 public:
     explicit ArtWriter(std::string root) : root_(std::move(root)) {}
-    // Writes `image` as PNG to "<root>/<relative>"; false (and a message) on failure.
+    // Writes `image` as PNG to "<root>/<relative>" ("<name>@2x.png" at scale 2); false (and
+    // a message) on failure.
     bool Png(const std::string& relative, const QImage& image);
     // Writes an icon file holding one PNG-compressed entry per image.
     bool Ico(const std::string& relative, const std::vector<QImage>& images);

@@ -1,5 +1,7 @@
 // artgen: draws every picture of both programs — skins, program icons, desktop icons — from
-// simple geometry and text, into the resources folder given as the only argument.
+// simple geometry and text, into the resources folder given as the only argument. The skins'
+// pictures are drawn twice: at their size and, as "<id>@2x.png", at twice it for screens of
+// high density (the icons already come in many sizes).
 //   artgen <resources folder>
 // Exit codes: 0 written, 1 a file could not be written, 2 usage.
 #include <cstdio>
@@ -19,8 +21,12 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
 
     artgen::ArtWriter out(argv[1]);
-    artgen::DrawPatchdeskArt(out);
-    artgen::DrawWebpaneArt(out);
+    for (int scale : {1, 2}) {
+        artgen::SetScale(scale);
+        artgen::DrawPatchdeskArt(out);
+        artgen::DrawWebpaneArt(out);
+    }
+    artgen::SetScale(1);
     artgen::DrawProgramIcons(out);
     std::printf("artgen: %d files written under %s\n", out.Written(), argv[1]);
     return out.Ok() ? 0 : 1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -20,6 +21,7 @@ VComboBox::VComboBox(QWidget* parent, int controlId) : QWidget(parent), controlI
     skin::CBkDialogView::SetControlId(this, controlId);
     setObjectName(QStringLiteral("VCOMBOBOX"));
     setFont(skin::BkFontPool::Instance().Get(0)->qfont);
+    setFocusPolicy(Qt::StrongFocus);
     resize(width(), 23);  // the popup's row height until the layout sizes the field
     popup_ = new VComboBoxPopList(this);
 }
@@ -44,6 +46,8 @@ QString VComboBox::DisplayText(int index) const {
     return index >= 0 && index < Count() ? items_[index].display : QString();
 }
 
+bool VComboBox::IsPopupOpen() const { return popup_->isVisible(); }
+
 void VComboBox::OnPopupSelect(int index) {
     current_ = index;
     if (onSelectionChanged) onSelectionChanged(controlId_, index);
@@ -57,6 +61,12 @@ void VComboBox::paintEvent(QPaintEvent*) {
     const QColor line(isEnabled() ? kFrameColor : kDisabledColor);
     const int box = ArrowBoxWidth(r.height());
     const QRect textRect(kTextIndent, 0, r.width() - box - kTextIndent, r.height());
+    if (hasFocus()) {
+        // The choice is marked while the keys act on it, as a system drop-down list marks it.
+        p.fillRect(textRect.adjusted(-2, 2, 0, -2), QColor(kHighlightColor));
+        p.setPen(QPen(QColor(0x404040), 1, Qt::DotLine));
+        p.drawRect(textRect.adjusted(-2, 2, -1, -3));
+    }
     p.setPen(isEnabled() ? QColor(0x333333) : QColor(kDisabledColor));
     p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, GetCurText());
     p.setPen(line);
@@ -79,6 +89,33 @@ void VComboBox::mousePressEvent(QMouseEvent* e) {
         return;
     }
     QWidget::mousePressEvent(e);
+}
+
+void VComboBox::keyPressEvent(QKeyEvent* e) {
+    const bool alt = e->modifiers() & Qt::AltModifier;
+    if ((alt && (e->key() == Qt::Key_Down || e->key() == Qt::Key_Up)) || (e->key() == Qt::Key_F4 && !alt)) {
+        popup_->Open();
+        return;
+    }
+    int index = -1;
+    switch (e->key()) {
+        case Qt::Key_Up: index = std::max(current_ - 1, 0); break;
+        case Qt::Key_Down: index = std::min(current_ + 1, Count() - 1); break;
+        case Qt::Key_Home: index = 0; break;
+        case Qt::Key_End: index = Count() - 1; break;
+        default: return QWidget::keyPressEvent(e);
+    }
+    if (index >= 0 && index != current_) OnPopupSelect(index);
+}
+
+void VComboBox::focusInEvent(QFocusEvent* e) {
+    update();
+    QWidget::focusInEvent(e);
+}
+
+void VComboBox::focusOutEvent(QFocusEvent* e) {
+    update();
+    QWidget::focusOutEvent(e);
 }
 
 void VComboBox::changeEvent(QEvent* e) {

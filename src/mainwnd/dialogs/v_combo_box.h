@@ -1,7 +1,8 @@
 #pragma once
 // VComboBox: the settings dialog's drop-down — a self-drawn field with an arrow box that
 // opens a VComboBoxPopList of its items below itself. Items are (value, display) pairs;
-// a pair whose value or display text is already there (case ignored) is refused.
+// a pair whose value or display text is already there (case ignored) is refused. By
+// keyboard: Alt+Down or F4 opens the list, the arrows, Home and End change the choice.
 #include <functional>
 #include <QString>
 #include <QWidget>
@@ -28,6 +29,7 @@ public:
 
     // From the popup: the user picked a row.
     void OnPopupSelect(int index);
+    bool IsPopupOpen() const;
 
     static constexpr QRgb kFrameColor = 0x76848F;     // RGB(118,132,143)
     static constexpr QRgb kDisabledColor = 0xDCDCDC;  // RGB(220,220,220)
@@ -36,6 +38,9 @@ public:
 protected:
     void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
     void changeEvent(QEvent* e) override;
 
 private:

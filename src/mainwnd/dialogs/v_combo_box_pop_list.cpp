@@ -1,6 +1,9 @@
 #include "mainwnd/dialogs/v_combo_box_pop_list.h"
 
+#include <algorithm>
+
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -68,11 +71,35 @@ void VComboBoxPopList::mousePressEvent(QMouseEvent* e) {
 void VComboBoxPopList::mouseReleaseEvent(QMouseEvent* e) {
     const int row = e->button() == Qt::LeftButton ? RowAt(e->position().toPoint()) : -1;
     if (row >= 0) {
-        hide();
-        combo_->OnPopupSelect(row);
+        Pick(row);
         return;
     }
     QWidget::mouseReleaseEvent(e);
+}
+
+void VComboBoxPopList::Pick(int row) {
+    hide();
+    if (row >= 0 && row < combo_->Count()) combo_->OnPopupSelect(row);
+}
+
+void VComboBoxPopList::keyPressEvent(QKeyEvent* e) {
+    const int last = combo_->Count() - 1;
+    switch (e->key()) {
+        case Qt::Key_Up:
+            if (e->modifiers() & Qt::AltModifier) return Pick(hot_);
+            hot_ = std::max(hot_ - 1, 0);
+            break;
+        case Qt::Key_Down:
+            if (e->modifiers() & Qt::AltModifier) return Pick(hot_);
+            hot_ = std::min(hot_ + 1, last);
+            break;
+        case Qt::Key_Home: hot_ = 0; break;
+        case Qt::Key_End: hot_ = last; break;
+        case Qt::Key_Return: case Qt::Key_Enter: case Qt::Key_Space: return Pick(hot_);
+        case Qt::Key_Escape: case Qt::Key_F4: hide(); return;
+        default: return QWidget::keyPressEvent(e);
+    }
+    update();
 }
 
 void VComboBoxPopList::focusOutEvent(QFocusEvent* e) {

@@ -1,6 +1,19 @@
 #include "skin/gfx/bk_bitmap.h"
 
+#include "skin/gfx/dc.h"
+
 namespace skin {
+
+CBkBitmap::CBkBitmap(const QImage& image, const QImage& dense) : CBkBitmap(image) {
+    if (!image_.isNull() && dense.size() == image_.size() * 2)
+        dense_ = dense.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+const QImage& CBkBitmap::For(const Dc& dc, Rect& src) const {
+    if (dense_.isNull() || !dc.IsDense()) return image_;
+    src = {src.left * 2, src.top * 2, src.right * 2, src.bottom * 2};
+    return dense_;
+}
 
 CBkBitmap::CBkBitmap(const QImage& image) {
     if (!image.isNull()) image_ = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);

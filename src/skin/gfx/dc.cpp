@@ -6,7 +6,8 @@
 
 namespace skin {
 
-Dc::Dc(QImage& target) : painter_(&target), width_(target.width()), height_(target.height()) {}
+Dc::Dc(QImage& target)
+    : painter_(&target), dense_(target.devicePixelRatio() >= 1.5), width_(target.width()), height_(target.height()) {}
 
 Dc::~Dc() {
     if (painter_.isActive()) painter_.end();

@@ -47,6 +47,9 @@ public:
     Dc& operator=(const Dc&) = delete;
 
     QPainter& Painter() { return painter_; }
+    // The target has at least 1.5 device pixels to a pixel: pictures with a dense ("@2x")
+    // copy draw that copy.
+    bool IsDense() const { return dense_; }
     int Width() const { return width_; }
     int Height() const { return height_; }
 
@@ -162,6 +165,7 @@ private:
     int DrawTextIn(std::wstring_view text, Rect& rect, uint32_t format, const QColor& color);
 
     QPainter painter_;
+    bool dense_ = false;
     int width_;
     int height_;
     HFont font_ = nullptr;

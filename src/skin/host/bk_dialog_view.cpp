@@ -4,6 +4,7 @@
 #include <QScreen>
 
 #include "skin/element/bk_handle_map.h"
+#include "skin/host/bk_accessible.h"
 #include "skin/element/bk_xml.h"
 #include "skin/resource/bk_resource_loader.h"
 #include "skin/style/bk_value_parse.h"
@@ -11,6 +12,7 @@
 namespace skin {
 
 CBkDialogView::CBkDialogView(const BkHostOptions& options, QWidget* parent) : QWidget(parent), options_(options) {
+    InstallBkAccessibility();
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     // Every pixel comes from the back buffer: nothing is erased underneath.
@@ -28,7 +30,7 @@ CBkDialogView::~CBkDialogView() {
 }
 
 void CBkDialogView::ResetTrees() {
-    hover_ = pushed_ = rightPushed_ = 0;
+    hover_ = pushed_ = rightPushed_ = focus_ = 0;
     tips_.clear();
     for (auto* tree : {&header_, &body_, &footer_}) {
         *tree = std::make_unique<CBkDialog>();

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QImage>
 #include <QPoint>
@@ -84,6 +85,16 @@ public:
     BkElementHandle HoverHandle() const { return hover_; }
     BkElementHandle PushedHandle() const { return pushed_; }
 
+    // --- keyboard -----------------------------------------------------------------------
+    // The element that has the keyboard while this window has the focus (0 = none).
+    BkElementHandle FocusHandle() const { return focus_; }
+    // The controls and real-window elements Tab visits, in order.
+    std::vector<CBkWindow*> KeyboardStops();
+    // Gives the keyboard to a stop: to the element, or to the real window of a "realwnd".
+    void FocusStop(CBkWindow* stop, Qt::FocusReason reason);
+    // Works an element as a click does (the press action of assistive technology).
+    void ActivateElement(BkElementHandle handle);
+
     // Real child windows are child widgets found by their control id.
     static void SetControlId(QWidget* widget, int controlId);
     QWidget* RealWindow(int controlId) const;
@@ -134,6 +145,8 @@ protected:
     void leaveEvent(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void ResetTrees();
@@ -152,6 +165,14 @@ private:
     int ResizeEdgesAt(QPoint pt) const;
     void UpdateTip(CBkWindow* element);
     void ClickButton(int elementId);
+    // What a completed click on an element does: its link opens, or the dialog hears of it.
+    void ReportClick(CBkWindow* element);
+    void SetFocusElement(BkElementHandle handle, bool ring);
+    // Space and Enter on the focused element, the arrows on a focused tab strip; answers
+    // whether the key was used.
+    bool KeyForFocusElement(QKeyEvent* e);
+    void ClickByKey(CBkWindow* element);
+    void PaintFocusRing(Dc& dc);
     void CenterOnScreen();
 
     BkHostOptions options_;
@@ -166,6 +187,9 @@ private:
     BkElementHandle hover_ = 0;
     BkElementHandle pushed_ = 0;
     BkElementHandle rightPushed_ = 0;
+    BkElementHandle focus_ = 0;
+    // The ring shows once the keyboard is used, not after a click.
+    bool focusRing_ = false;
     // A move by the header that no window manager carries out: the cursor's offset from
     // the window's top-left while the button is held.
     bool manualMove_ = false;

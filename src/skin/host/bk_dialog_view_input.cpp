@@ -13,6 +13,7 @@
 #include <QWindow>
 
 #include "skin/host/bk_dialog_view.h"
+#include "skin/host/bk_keyboard_stops.h"
 
 namespace skin {
 
@@ -158,6 +159,8 @@ void CBkDialogView::mousePressEvent(QMouseEvent* e) {
         }
         if (hit && !hit->IsDisabledDeep()) {
             const BkElementHandle handle = hit->Handle();
+            // A pressed control takes the keyboard, as a pressed button does.
+            SetFocusElement(IsKeyboardControl(*hit) ? handle : 0, false);
             // Qt keeps the mouse with this widget from press to release (its implicit grab):
             // that is the capture a release outside the window needs.
             hover_ = pushed_ = handle;
@@ -186,9 +189,11 @@ void CBkDialogView::mouseReleaseEvent(QMouseEvent* e) {
             base::mouseReleaseEvent(e);
             return;
         }
-        // Focus stays with a real child window that has it.
-        if (!isAncestorOf(QApplication::focusWidget())) setFocus(Qt::MouseFocusReason);
         const BkElementHandle handle = pushed_;
+        // Focus stays with a real child window that has it, unless a control was pressed:
+        // that control has the keyboard now.
+        const bool controlPressed = handle != 0 && handle == focus_;
+        if (controlPressed || !isAncestorOf(QApplication::focusWidget())) setFocus(Qt::MouseFocusReason);
         // Cleared before anything is told: a click may run a nested dialog, and this window
         // must not keep a pressed element while it waits for it.
         pushed_ = 0;
@@ -196,12 +201,7 @@ void CBkDialogView::mouseReleaseEvent(QMouseEvent* e) {
             ChangeLook(pressed, 0, BkStatePushDown);
             if (handle == hover_) {
                 pressed->SendElementMessage(WM_LBUTTONUP, KeyState(e), PointParam(pt));
-                if ((pressed = Lookup(handle))) {
-                    if (!pressed->Href().empty())
-                        OpenLink(pressed->Href());
-                    else if (pressed->Id() != 0)
-                        NotifyElement(BkNotifyClick, pressed);
-                }
+                if ((pressed = Lookup(handle))) ReportClick(pressed);
             } else if (options_.pressTracking) {
                 ChangeLook(pressed, 0, BkStateHover);
                 pressed->SendElementMessage(WM_MOUSELEAVE);
@@ -300,7 +300,18 @@ void CBkDialogView::leaveEvent(QEvent* e) {
     base::leaveEvent(e);
 }
 
+void CBkDialogView::ReportClick(CBkWindow* element) {
+    if (!element->Href().empty())
+        OpenLink(element->Href());
+    else if (element->Id() != 0)
+        NotifyElement(BkNotifyClick, element);
+}
+
 void CBkDialogView::keyPressEvent(QKeyEvent* e) {
+    if (KeyForFocusElement(e)) {
+        e->accept();
+        return;
+    }
     if (options_.enterEscapeClicks && isWindow() && isEnabled() && !(e->modifiers() & Qt::ControlModifier)) {
         if (e->key() == Qt::Key_Escape)
             ClickButton(2);
@@ -311,6 +322,18 @@ void CBkDialogView::keyPressEvent(QKeyEvent* e) {
 }
 
 void CBkDialogView::focusInEvent(QFocusEvent* e) {
+    if (e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason) {
+        // Reached by Tab from outside the trees: the first (or last) stop takes it.
+        if (!Lookup(focus_)) {
+            const std::vector<CBkWindow*> stops = KeyboardStops();
+            if (!stops.empty()) FocusStop(e->reason() == Qt::TabFocusReason ? stops.front() : stops.back(), e->reason());
+        } else if (CBkWindow* element = Lookup(focus_)) {
+            RedrawRect(element->PaintRect());
+        }
+        base::focusInEvent(e);
+        return;
+    }
+    if (CBkWindow* element = Lookup(focus_)) RedrawRect(element->PaintRect());
     // The view hands its focus to its first tab stop, as a dialog does.
     QWidget* next = nextInFocusChain();
     if (e->reason() != Qt::MouseFocusReason && next && next != this && isAncestorOf(next) &&

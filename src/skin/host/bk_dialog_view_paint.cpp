@@ -31,6 +31,9 @@ void DrawBorder(QPainter& p, QSize size) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(QPen(QColor::fromRgba(kFrameBorderArgb), 1.0));
+    // On a dense screen the pixel-wide line is centred on the middle of its pixels, or half
+    // of it would fall outside the window at the right and bottom edges.
+    if (p.device()->devicePixelRatio() > 1) p.translate(0.5, 0.5);
     p.drawPolyline(pts.data(), static_cast<int>(pts.size()));
     p.restore();
 }
@@ -55,6 +58,7 @@ void CBkDialogView::PaintBuffer() {
             if (CBkSkinBase* frame = BkSkinRegistry::Instance().Get(layer_.frameSkin)) frame->Draw(dc, client, 0);
         }
         for (CBkDialog* tree : {header_.get(), body_.get(), footer_.get()}) tree->PaintIfDirty(dc, region);
+        PaintFocusRing(dc);
         if (!layer_.IsChild() && drawBorder_ && isWindow() && !(paintHook_ && paintHook_->DrawFrameBorder(dc, client)))
             DrawBorder(dc.Painter(), size());
     }

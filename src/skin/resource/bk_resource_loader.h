@@ -27,6 +27,9 @@ public:
 
     // The first copy found, or nothing.
     std::optional<std::string> LoadResource(int id, std::string_view kind, bool useExtraSource) const;
+    // The dense copy ("<id>@2x.<kind>") of the picture that LoadResource finds, from the same
+    // place only: a folder that replaces a picture without a dense copy keeps its own look.
+    std::optional<std::string> LoadDenseVariant(int id, std::string_view kind, bool useExtraSource) const;
     // Every copy found, highest priority first.
     std::vector<std::string> LoadAllResources(int id, std::string_view kind) const;
 
@@ -46,9 +49,10 @@ public:
 
     // "<folder>/<id>.<kind>" read whole; an empty, unreadable or missing file is not found.
     static std::optional<std::string> ReadFolderResource(const std::wstring& folder, int id,
-                                                         std::string_view kind);
+                                                         std::string_view kind, std::string_view suffix = {});
     // Resource (id, kind) under a Qt resource root, or nothing (also for an empty root).
-    static std::optional<std::string> ReadQtResource(const QString& root, int id, std::string_view kind);
+    static std::optional<std::string> ReadQtResource(const QString& root, int id, std::string_view kind,
+                                                     std::string_view suffix = {});
     // The module's and then the program's copies in priority order: each with id + offset,
     // then id (once when the offset is 0).
     std::vector<std::string> BuiltInCopies(int id, std::string_view kind, bool firstOnly) const;

@@ -22,6 +22,14 @@ const QImage* BkPicturePool::Get(int id) {
     return &pictures_.emplace(id, std::move(image)).first->second;
 }
 
+const QImage& BkPicturePool::GetDense(int id) {
+    auto it = dense_.find(id);
+    if (it != dense_.end()) return it->second;
+    QImage image;
+    if (auto bytes = BkResourceLoader::Instance().LoadDenseVariant(id, kind_, true)) image = DecodePicture(*bytes);
+    return dense_.emplace(id, std::move(image)).first->second;
+}
+
 BkPicturePool& BkPngPool::Instance() {
     static BkPicturePool pool("png");
     return pool;

@@ -17,11 +17,17 @@ public:
     explicit BkPicturePool(const char* kind) : kind_(kind) {}
     // The picture, or null when no source has it or it does not decode.
     const QImage* Get(int id);
-    void Clear() { pictures_.clear(); }
+    // Its dense ("@2x") copy; a null image when there is none.
+    const QImage& GetDense(int id);
+    void Clear() {
+        pictures_.clear();
+        dense_.clear();
+    }
 
 private:
     const char* kind_;
     std::unordered_map<int, QImage> pictures_;
+    std::unordered_map<int, QImage> dense_;  // a null image: looked for, not found
 };
 
 struct BkPngPool {

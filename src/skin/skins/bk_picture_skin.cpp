@@ -39,7 +39,8 @@ void CBkPictureSkin::Piece(Dc& dc, const Rect& dst, Rect src, int alpha) const {
     src.right = std::min(src.right, bitmap_.Width());
     src.bottom = std::min(src.bottom, bitmap_.Height());
     if (src.IsEmpty() || dst.IsEmpty()) return;
-    dc.AlphaBlend(dst, bitmap_.Image(), src, alpha, true);
+    const QImage& picture = bitmap_.For(dc, src);
+    dc.AlphaBlend(dst, picture, src, alpha, true);
 }
 
 void CBkPictureSkin::Draw(Dc& dc, const Rect& rect, int state) { DrawPng(dc, rect, state, alpha_); }
@@ -103,7 +104,10 @@ void CBkPictureSkin::DrawPartWithAttributes(Dc& dc, const Rect& dst, const Rect&
 }
 
 void CBkPictureSkin::DrawPartOnGraphics(Dc& dc, const Rect& dst, const Rect& src) {
-    if (!bitmap_.IsNull()) dc.DrawImage(dst, bitmap_.Image(), src, 255);
+    if (bitmap_.IsNull()) return;
+    Rect from = src;
+    const QImage& picture = bitmap_.For(dc, from);
+    dc.DrawImage(dst, picture, from, 255);
 }
 
 void CBkPictureSkin::DrawPointsMapped(Dc& dc, const QPointF* points3, const Rect& src) {
@@ -111,11 +115,17 @@ void CBkPictureSkin::DrawPointsMapped(Dc& dc, const QPointF* points3, const Rect
 }
 
 void CBkPictureSkin::DrawPartAlpha(Dc& dc, const Rect& dst, const Rect& src, int alpha) {
-    if (!bitmap_.IsNull()) dc.AlphaBlend(dst, bitmap_.Image(), src, alpha, true);
+    if (bitmap_.IsNull()) return;
+    Rect from = src;
+    const QImage& picture = bitmap_.For(dc, from);
+    dc.AlphaBlend(dst, picture, from, alpha, true);
 }
 
 void CBkPictureSkin::DrawPartStretched(Dc& dc, const Rect& dst, const Rect& src) {
-    if (!bitmap_.IsNull()) dc.DrawImage(dst, bitmap_.Image(), src, alpha_);
+    if (bitmap_.IsNull()) return;
+    Rect from = src;
+    const QImage& picture = bitmap_.For(dc, from);
+    dc.DrawImage(dst, picture, from, alpha_);
 }
 
 void CBkPictureSkin::DrawTiled(Dc& dc, const Rect& rect) {

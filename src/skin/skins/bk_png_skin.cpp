@@ -20,7 +20,9 @@ bool CBkPngSkin::Prepare() {
     const QImage* picture = BkPngPool::Instance().Get(src_);
     if (!picture) return false;
     // The pool's picture stays as decoded; the skin keeps its own turned copy.
-    bitmap_ = CBkBitmap(RotateFlip(*picture, flip_ ? 4 : flipType_));
+    const int turn = flip_ ? 4 : flipType_;
+    const QImage& dense = BkPngPool::Instance().GetDense(src_);
+    bitmap_ = CBkBitmap(RotateFlip(*picture, turn), dense.isNull() ? QImage() : RotateFlip(dense, turn));
     return true;
 }
 
