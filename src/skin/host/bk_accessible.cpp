@@ -175,9 +175,15 @@ private:
     mutable std::map<BkElementHandle, QAccessible::Id> ids_;
 };
 
+// The live host windows by their QObject address (used on the window thread only).
+std::map<const QObject*, CBkDialogView*>& Hosts() {
+    static std::map<const QObject*, CBkDialogView*> hosts;
+    return hosts;
+}
+
 QAccessibleInterface* HostFactory(const QString&, QObject* object) {
-    if (auto* view = dynamic_cast<CBkDialogView*>(object)) return new BkHostAccessible(view);
-    return nullptr;
+    auto it = Hosts().find(object);
+    return it == Hosts().end() ? nullptr : new BkHostAccessible(it->second);
 }
 
 }  // namespace
@@ -189,6 +195,10 @@ void NotifyAccessibleFocus(CBkDialogView* view, BkElementHandle handle) {
     QAccessibleEvent event(host->ControlInterface(handle), QAccessible::Focus);
     QAccessible::updateAccessibility(&event);
 }
+
+void AddAccessibleHost(CBkDialogView* view) { Hosts()[static_cast<QObject*>(view)] = view; }
+
+void RemoveAccessibleHost(CBkDialogView* view) { Hosts().erase(static_cast<QObject*>(view)); }
 
 void InstallBkAccessibility() {
     static const bool installed = [] {

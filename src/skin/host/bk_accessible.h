@@ -14,5 +14,10 @@ void NotifyAccessibleFocus(CBkDialogView* view, BkElementHandle handle);
 
 // Installs the accessibility factory of the host windows (once; later calls do nothing).
 void InstallBkAccessibility();
+// Every host window says when it comes and goes: the factory recognises hosts by address,
+// since objects of other libraries (the web engine's, built without run-time type
+// information) cannot be asked their type with dynamic_cast.
+void AddAccessibleHost(CBkDialogView* view);
+void RemoveAccessibleHost(CBkDialogView* view);
 
 }  // namespace skin

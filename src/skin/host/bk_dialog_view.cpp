@@ -13,6 +13,7 @@ namespace skin {
 
 CBkDialogView::CBkDialogView(const BkHostOptions& options, QWidget* parent) : QWidget(parent), options_(options) {
     InstallBkAccessibility();
+    AddAccessibleHost(this);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     // Every pixel comes from the back buffer: nothing is erased underneath.
@@ -22,6 +23,7 @@ CBkDialogView::CBkDialogView(const BkHostOptions& options, QWidget* parent) : QW
 }
 
 CBkDialogView::~CBkDialogView() {
+    RemoveAccessibleHost(this);
     // Elements that outlive this line would still ask a dying host to repaint them.
     destroying_ = true;
     header_.reset();
