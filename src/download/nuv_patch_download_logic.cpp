@@ -56,7 +56,8 @@ struct NuvPatchDownloadLogic::Slot : INUVDownloadCallBack {
     DownloadEventBlock block;
     uint64_t optionsSeen = 0;
     std::unique_lock<std::mutex> gate;  // the start gate, held from taking a task to its first event
-    std::thread thread;                 // every slot but the first, which runs on the worker
+    std::thread thread;                 // every slot but the first, which runs on the worker; the worker's
+    std::atomic<std::thread::id> runningOn{};  // the thread in SlotLoop, for Stop to tell
 };
 
 NuvPatchDownloadLogic::NuvPatchDownloadLogic() {
@@ -100,7 +101,7 @@ bool NuvPatchDownloadLogic::OnRunThread() const {
     if (TransferEngine::Instance().OnDriverThread()) return true;
     if (worker_.joinable() && worker_.get_id() == self) return true;
     for (const auto& slot : slots_)
-        if (slot->thread.joinable() && slot->thread.get_id() == self) return true;
+        if (slot->runningOn.load() == self) return true;
     return false;
 }
 
@@ -227,6 +228,11 @@ bool NuvPatchDownloadLogic::TakeTask(Task& task) {
 }
 
 void NuvPatchDownloadLogic::SlotLoop(Slot& slot, patchdb::DownloadFlagWriter& flags) {
+    slot.runningOn = std::this_thread::get_id();
+    struct Leave {
+        Slot& slot;
+        ~Leave() { slot.runningOn = std::thread::id(); }
+    } leave{slot};
     for (;;) {
         Task task;
         slot.gate = std::unique_lock<std::mutex>(startGate_);
