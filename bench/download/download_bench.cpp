@@ -13,7 +13,8 @@
 //   BM_RateLimit         the queue under a limit of --rate-kb KiB/s for --rate-seconds:
 //                        the rate measured over the whole run, as a share of the limit
 //   BM_MemoryPerFile     the peak resident size after a queue of --files small files and
-//                        after one of ten times as many
+//                        after one of ten times as many; the peak is the whole process's,
+//                        so run it alone: --benchmark_filter=Memory --big=1048576
 //   download_bench [--files=200] [--size=1048576] [--big=1073741824] [--delay=50]
 //                  [--link=100] [--jobs=4] [--rate-kb=5120] [--rate-seconds=30] [options]
 #include <benchmark/benchmark.h>

@@ -9,6 +9,9 @@
 namespace {
 // The longest the driver sleeps between looks at cancels and new requests.
 constexpr int kPollMs = 100;
+// How long the pool outlives the last transfer: files of one run follow each other well
+// within it, while servers are not held on to between runs.
+constexpr std::chrono::milliseconds kLinger(1000);
 }  // namespace
 
 TransferEngine& TransferEngine::Instance() {
@@ -17,7 +20,12 @@ TransferEngine& TransferEngine::Instance() {
 }
 
 TransferEngine::~TransferEngine() {
-    // Every caller of Perform has returned by now; the driver ends when it runs dry.
+    // Every caller of Perform has returned by now: the driver ends at once.
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        closing_ = true;
+        if (running_ && multi_) curl_multi_wakeup(multi_);
+    }
     if (driver_.joinable()) driver_.join();
     if (multi_) curl_multi_cleanup(multi_);
 }
@@ -82,12 +90,20 @@ bool TransferEngine::Admit() {
         }
     }
     if (anyDone) finished_.notify_all();
-    if (requests_.empty()) {
-        running_ = false;
-        driverId_ = std::thread::id();
-        return false;
+    if (!requests_.empty()) {
+        idleSince_ = {};
+        return true;
     }
-    return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (idleSince_ == std::chrono::steady_clock::time_point{}) idleSince_ = now;
+    if (now - idleSince_ < kLinger && !closing_) return true;
+    // Closes the pooled connections; a later Perform makes a new pool.
+    curl_multi_cleanup(multi_);
+    multi_ = nullptr;
+    idleSince_ = {};
+    running_ = false;
+    driverId_ = std::thread::id();
+    return false;
 }
 
 void TransferEngine::ResumePaused() {

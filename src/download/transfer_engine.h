@@ -3,11 +3,13 @@
 // hands its prepared easy handle to Perform and waits there, as it would in
 // curl_easy_perform; the driver thread moves every transfer on, runs their callbacks, and
 // keeps the connections between files: one pool for the process, at most four connections
-// to a host, HTTP/2 streams side by side where a server offers it.
+// to a host, HTTP/2 streams side by side where a server offers it. A second after the last
+// transfer the pool is closed and the driver ends; the next transfer starts both afresh.
 //
 // The shared bandwidth limit (TransferRate) is held here by pausing transfers whose chunk
 // the budget cannot take and resuming them when it has filled again.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -53,12 +55,14 @@ private:
     void Finish(Request& request, int result);
     void ResumePaused();
 
-    std::mutex lock_;  // requests_, running_
+    std::mutex lock_;  // requests_, running_, multi_ (created and closed under it)
     std::condition_variable finished_;
     std::vector<Request*> requests_;
     bool running_ = false;
+    bool closing_ = false;  // the engine is being destroyed: no lingering
     std::thread driver_;
     std::atomic<std::thread::id> driverId_{};
-    CURLM* multi_ = nullptr;          // the driver's; lives as long as the engine
+    CURLM* multi_ = nullptr;          // used by the driver only
     std::vector<CURL*> paused_;       // the driver's
+    std::chrono::steady_clock::time_point idleSince_{};  // the driver's; since when nothing ran
 };

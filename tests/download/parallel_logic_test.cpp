@@ -10,6 +10,7 @@
 #include "download/logic_fixture.h"
 #include "download/nuv_patch_download_logic.h"
 #include "download/transfer_rate.h"
+#include "download/v_http_download.h"
 #include "platform/ini.h"
 #include "shell/nuv_global_config.h"
 #include "support/servers/http_server.h"
@@ -161,6 +162,20 @@ TEST_F(ParallelDownload, AllTransfersShareOneBandwidthLimit) {
     const double rate = static_cast<double>(bytes) / seconds;
     EXPECT_GT(rate, limit * 0.95) << rate;
     EXPECT_LT(rate, limit * 1.05) << rate;
+}
+
+TEST_F(ParallelDownload, ADownloaderOfItsOwnObeysTheLimitToo) {
+    // As the library logic's downloaders do: on the caller's thread, without the engine.
+    const int64_t limit = 400 * 1024;
+    TransferRate::Instance().SetLimit(limit);
+    VHttpDownload downloader;
+    std::string url = server_.Url("/size/819200/library.dat");
+    const auto start = Clock::now();
+    ASSERT_EQ(downloader.Download(dir_ / "library.dat", url), 1);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    EXPECT_EQ(std::filesystem::file_size(dir_ / "library.dat"), 819200u);
+    EXPECT_GT(819200 / seconds, limit * 0.95) << seconds;
+    EXPECT_LT(819200 / seconds, limit * 1.05) << seconds;
 }
 
 TEST(TransferRateParse, SuffixesAndBadInput) {
