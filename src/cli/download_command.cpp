@@ -6,6 +6,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <cwchar>
+#include <map>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -21,6 +25,7 @@
 #include "cli/terminal.h"
 #include "download/nuv_patch_download_logic.h"
 #include "download/nuv_patch_update_callback.h"
+#include "download/transfer_rate.h"
 #include "patchdb/patch_list.h"
 #include "patchdb/patch_views.h"
 #include "platform/text.h"
@@ -33,12 +38,13 @@ const char kHelp[] =
     "       patchdesk-cli download --requests FILE\n"
     "       patchdesk-cli download --all [FILTER OPTIONS]\n"
     "\n"
-    "Downloads patch files into the KB folder beside the program, one after another, as the\n"
-    "window's \"开始下载\" does: from the address in the catalogue, then from the patch mirror\n"
-    "(Config.INI [Patch] \"MirrorHost\"). Each finished file is marked downloaded. A file\n"
-    "whose name carries the SHA-1 digest of its content (the 40 hex digits after the last\n"
-    "\"_\") is kept only when it has that digest; a transfer that breaks is resumed where it\n"
-    "broke off, up to three times, before the mirror is tried.\n"
+    "Downloads patch files into the KB folder beside the program, as the window's \"开始下载\"\n"
+    "does: several at once (setting.ini [Net] \"MaxTransfers\", default 4), requested patches\n"
+    "first and then the smaller files; each from the address in the catalogue, then from the\n"
+    "patch mirror (Config.INI [Patch] \"MirrorHost\"). Each finished file is marked downloaded.\n"
+    "A file whose name carries the SHA-1 digest of its content (the 40 hex digits after the\n"
+    "last \"_\") is kept only when it has that digest; a transfer that breaks is resumed where\n"
+    "it broke off, up to three times, before the mirror is tried.\n"
     "\n"
     "  KBID|URL      the files of this update (KB4012212 or 4012212), or the file of this\n"
     "                download address\n"
@@ -50,6 +56,12 @@ const char kHelp[] =
     "  --all         every patch of the filtered list, as 'patchdesk-cli list' shows it,\n"
     "                with the same filter options:\n"
     "%s"
+    "  --jobs N      fetch up to N files at once (1-16; 1: one after another); at most four\n"
+    "                connections go to one server\n"
+    "  --limit-rate RATE\n"
+    "                bandwidth for all transfers together, in bytes per second with K or M\n"
+    "                (1024, 1024 x 1024): 500K, 5M, 1.5M; 0: no limit. Instead of\n"
+    "                setting.ini [Net] \"MaxRateKB\"\n"
     "  --quiet       no progress line, only the outcome of each file\n"
     "  --no-wait     when another program works on this installation, exit with 1 at once\n"
     "                instead of waiting for it\n"
@@ -61,14 +73,15 @@ const char kHelp[] =
     "                \"failures\" ([{\"file\",\"reason\"}])\n"
     "  --help        show this text\n"
     "\n"
-    "Ctrl-C stops: the file in transfer is dropped (no partial file stays) and the rest is\n"
+    "Ctrl-C stops: the files in transfer are dropped (no partial file stays) and the rest is\n"
     "not fetched.\n"
     "\n"
     "Exit status: 0 every file downloaded, 1 a file failed or the catalogue cannot be read,\n"
     "2 wrong usage, 130 stopped.\n";
 
-// Shows the window's row texts as lines: a live progress line for the file in transfer
-// (on a terminal) and one closing line per file. Runs on the download worker.
+// Shows the window's row texts as lines: one closing line per file, and on a terminal a
+// live line: the file in transfer, or with several at once the total with its rate. Called
+// on the download workers, several at once.
 class DownloadReporter : public INuvPatchUpdateCallback {
 public:
     DownloadReporter(const PatchFileRefs& records, bool quiet, std::FILE* out)
@@ -77,39 +90,44 @@ public:
     int OnDownloadNotify(int event, DownloadEventBlock* block, int lparam) override {
         std::lock_guard<std::mutex> guard(lock_);
         if (event == kDownloadQueueEnded) {
-            FinishFile();
+            // Files still in hand when a run is stopped.
+            while (!files_.empty()) FinishFile(files_.begin()->first);
             done_ = true;
             ended_.notify_all();
             return 1;
         }
         if (!block) return 1;
-        if (block->tag != current_) {
-            FinishFile();
-            StartFile(block->tag);
-        }
+        auto found = files_.find(block->tag);
+        if (found == files_.end()) found = files_.emplace(block->tag, File{}).first;
+        File& file = found->second;
         auto* progress = reinterpret_cast<const DownloadProgress*>(block->wparam);
         switch (event) {
             case kDownloadContinue:
-                if (++attempts_ > 1) ShowLine(L"正在从镜像下载");
-                else ShowLine(L"正在准备");
+                if (++file.attempts > 1) ShowLine(block->tag, L"正在从镜像下载");
+                else ShowLine(block->tag, L"正在准备");
                 break;
             case kDownloadHeader:
-                received_ = 0;
-                if (progress) length_ = progress->contentLength;
+                file.received = 0;
+                if (progress) file.length = progress->contentLength;
                 break;
             case kDownloadChunk:
                 if (progress) {
-                    received_ += progress->chunkSize;
-                    length_ = progress->contentLength;
+                    file.received += progress->chunkSize;
+                    file.length = progress->contentLength;
+                    total_ += progress->chunkSize;
                 }
-                ShowProgress();
+                ShowProgress(block->tag);
                 break;
             default:
                 if (std::wstring reason = DownloadFailureReason(event, lparam); !reason.empty())
-                    reasons_[attempts_ > 1 ? 1 : 0] = reason;
+                    file.reasons[file.attempts > 1 ? 1 : 0] = reason;
                 break;
         }
         return 1;
+    }
+    void OnDownloadTaskDone(int32_t tag, bool) override {
+        std::lock_guard<std::mutex> guard(lock_);
+        FinishFile(tag);
     }
     int OnInstallNotify(int, InstallEventBlock*) override { return 0; }
     int OnSynchronNotify(int, SyncProgressBlock*) override { return 0; }
@@ -130,66 +148,91 @@ public:
         std::lock_guard<std::mutex> guard(lock_);
         return failures_;
     }
+    // "共 12.3 MB，用时 4.5 秒，平均 2.7 MB/s": what the run received; empty when nothing.
+    std::wstring TotalLine() {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (total_ <= 0) return {};
+        const double seconds = Seconds(begun_);
+        wchar_t spent[32];
+        std::swprintf(spent, 32, L"%.1f", seconds);
+        std::wstring line = L"共 " + term::HumanSize(total_) + L"，用时 " + spent + L" 秒";
+        if (seconds > 0.2) line += L"，平均 " + term::HumanSize(static_cast<int64_t>(static_cast<double>(total_) / seconds)) + L"/s";
+        return line;
+    }
 
 private:
-    void StartFile(int tag) {
-        current_ = tag;
-        attempts_ = 0;
-        received_ = 0;
-        length_ = 0;
-        reasons_[0].clear();
-        reasons_[1].clear();
-        started_ = std::chrono::steady_clock::now();
+    struct File {
+        int attempts = 0;
+        int64_t received = 0, length = 0;
+        std::wstring reasons[2];  // of the catalogue's address and of the mirror
+        std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    };
+
+    static double Seconds(std::chrono::steady_clock::time_point since) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
     }
 
-    std::wstring Label() const {
-        return L"[" + std::to_wstring(current_ + 1) + L"/" + std::to_wstring(records_.size()) + L"] " +
-               term::Printable(records_[static_cast<size_t>(current_)]->FileName());
+    std::wstring Label(int tag) const {
+        return L"[" + std::to_wstring(tag + 1) + L"/" + std::to_wstring(records_.size()) + L"] " +
+               term::Printable(records_[static_cast<size_t>(tag)]->FileName());
     }
 
-    void ShowLine(const std::wstring& status) {
-        if (live_) live_.Show(Label() + L"  " + status, true);
+    void ShowLine(int tag, const std::wstring& status) {
+        if (live_ && files_.size() == 1) live_.Show(Label(tag) + L"  " + status, true);
     }
 
-    void ShowProgress() {
+    void ShowProgress(int tag) {
         if (!live_) return;
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
-        std::wstring text = Label() + L"  ";
-        if (length_ > 0) text += std::to_wstring(received_ * 100 / length_) + L"%  ";
-        text += term::HumanSize(received_);
-        if (length_ > 0) text += L"/" + term::HumanSize(length_);
-        if (seconds > 0.2) text += L"  " + term::HumanSize(static_cast<int64_t>(received_ / seconds)) + L"/s";
+        if (files_.size() > 1) {
+            // Several at once: the run's total, as no single file stands for it.
+            const double seconds = Seconds(begun_);
+            std::wstring text = L"[" + std::to_wstring(downloaded_ + failed_) + L"/" + std::to_wstring(records_.size()) +
+                                L"] " + std::to_wstring(files_.size()) + L" 个正在下载  " + term::HumanSize(total_);
+            if (seconds > 0.2) text += L"  " + term::HumanSize(static_cast<int64_t>(static_cast<double>(total_) / seconds)) + L"/s";
+            live_.Show(text);
+            return;
+        }
+        const File& file = files_.at(tag);
+        const double seconds = Seconds(file.started);
+        std::wstring text = Label(tag) + L"  ";
+        if (file.length > 0) text += std::to_wstring(file.received * 100 / file.length) + L"%  ";
+        text += term::HumanSize(file.received);
+        if (file.length > 0) text += L"/" + term::HumanSize(file.length);
+        if (seconds > 0.2) text += L"  " + term::HumanSize(static_cast<int64_t>(static_cast<double>(file.received) / seconds)) + L"/s";
         live_.Show(text);
     }
 
-    // The outcome of the file that was in hand: its record carries the downloaded flag
-    // once the worker has stored it, before the next file or the end is reported.
-    void FinishFile() {
-        if (current_ < 0) return;
-        const PatchFileRecord& record = *records_[static_cast<size_t>(current_)];
+    // The outcome of a file the workers are done with: its record carries the downloaded
+    // flag once it has been stored.
+    void FinishFile(int tag) {
+        auto found = files_.find(tag);
+        if (found == files_.end()) return;
+        const File file = std::move(found->second);
+        files_.erase(found);
+        const PatchFileRecord& record = *records_[static_cast<size_t>(tag)];
         const bool ok = record.State & kStateDownloaded;
-        std::wstring line = Label() + L"  ";
+        std::wstring line = Label(tag) + L"  ";
         if (ok) {
             ++downloaded_;
-            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+            const double seconds = Seconds(file.started);
             line += L"下载完成";
-            if (received_ > 0) {
-                line += L"  " + term::HumanSize(received_);
-                if (seconds > 0.2) line += L"  " + term::HumanSize(static_cast<int64_t>(received_ / seconds)) + L"/s";
+            if (file.received > 0) {
+                line += L"  " + term::HumanSize(file.received);
+                if (seconds > 0.2)
+                    line += L"  " + term::HumanSize(static_cast<int64_t>(static_cast<double>(file.received) / seconds)) + L"/s";
             }
         } else if (stopping_) {
             line += L"已停止";
         } else {
             ++failed_;
             line += L"下载失败";
-            const std::wstring reason = JoinAddressReasons(reasons_[0], reasons_[1]);
+            const std::wstring reason = JoinAddressReasons(file.reasons[0], file.reasons[1]);
             if (!reason.empty()) line += L" (" + reason + L")";
             failures_.emplace_back(record.FileName(), reason.empty() ? L"下载失败" : reason);
         }
         live_.Clear();
         term::Print(out_, line + L"\n");
         std::fflush(out_);
-        current_ = -1;
     }
 
     // The live line exists only on a terminal and without --quiet.
@@ -216,11 +259,9 @@ private:
     std::condition_variable ended_;
     bool done_ = false;
     bool stopping_ = false;
-    int current_ = -1;
-    int attempts_ = 0;
-    int64_t received_ = 0, length_ = 0;
-    std::wstring reasons_[2];  // of the catalogue's address and of the mirror
-    std::chrono::steady_clock::time_point started_;
+    std::map<int, File> files_;  // the files in hand, by tag
+    int64_t total_ = 0;          // bytes received by the run
+    const std::chrono::steady_clock::time_point begun_ = std::chrono::steady_clock::now();
     int downloaded_ = 0, failed_ = 0;
     std::vector<std::pair<std::wstring, std::wstring>> failures_;
 };
@@ -229,7 +270,7 @@ private:
 
 int RunDownloadCommand(int argc, char** argv) {
     std::set<std::string> valued = kFilterValueOptions, flags = kFilterFlagOptions;
-    valued.insert({"format", "requests"});
+    valued.insert({"format", "requests", "jobs", "limit-rate"});
     flags.insert({"requested", "all", "quiet", "no-wait"});
     Options options(valued, flags);
     if (!options.Parse(argc, argv, 2)) return UsageError("download", options.error());
@@ -247,6 +288,20 @@ int RunDownloadCommand(int argc, char** argv) {
     bool json = false;
     if (std::string error; !ParseReportFormat(options.Value("format").value_or("text"), json, error))
         return UsageError("download", error);
+    std::optional<int> jobs;
+    if (auto text = options.Value("jobs")) {
+        char* end = nullptr;
+        const long n = std::strtol(text->c_str(), &end, 10);
+        if (text->empty() || *end != '\0' || n < kMinTransfers || n > kMaxTransfers)
+            return UsageError("download", "--jobs takes a number from 1 to 16");
+        jobs = static_cast<int>(n);
+    }
+    std::optional<int64_t> rate;
+    if (auto text = options.Value("limit-rate")) {
+        int64_t bytes = 0;
+        if (!ParseRate(*text, bytes)) return UsageError("download", "--limit-rate takes a rate such as 500K or 5M");
+        rate = bytes;
+    }
     RunReport report("download", json);
     std::vector<PatchRequest> requests;
     if (std::string error; options.Has("requests") && !ReadRequestList(*options.Value("requests"), requests, error))
@@ -299,6 +354,13 @@ int RunDownloadCommand(int argc, char** argv) {
     }
 
     auto& logic = NuvPatchDownloadLogic::Instance();
+    // The options of the command line win over setting.ini, which the session has applied.
+    if (jobs) {
+        NuvNetOptions net = logic.NetOptions();
+        net.maxTransfers = *jobs;
+        logic.SetNetOptions(net);
+    }
+    if (rate) TransferRate::Instance().SetLimit(*rate);
     DownloadReporter reporter(records, options.Has("quiet"), report.Text());
     logic.SetCallback(&reporter);
     for (size_t i = 0; i < records.size(); ++i) logic.AddTask(records[i], static_cast<int32_t>(i));
@@ -321,6 +383,7 @@ int RunDownloadCommand(int argc, char** argv) {
                            std::to_wstring(reporter.Failed()) + L" 个";
     if (left > 0) summary += L"，未下载 " + std::to_wstring(left) + L" 个";
     term::Print(report.Text(), summary + L"\n");
+    if (const std::wstring total = reporter.TotalLine(); !total.empty()) term::Print(report.Text(), total + L"\n");
     report.Count("downloaded", reporter.Downloaded());
     report.Count("failed", reporter.Failed() + static_cast<long long>(unknown.size()));
     report.Count("not_downloaded", left);

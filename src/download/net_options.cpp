@@ -23,6 +23,19 @@ void NuvNetOptionsSlot::Store(const NuvNetOptions& options) {
     std::lock_guard<std::mutex> guard(lock_);
     current_ = options;
     pending_ = true;
+    ++stores_;
+}
+
+bool NuvNetOptionsSlot::ApplyNewer(VHttpDownload& downloader, uint64_t& seen) {
+    NuvNetOptions options;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (seen == stores_) return false;
+        options = current_;
+        seen = stores_;
+    }
+    ApplyNetOptions(options, downloader);
+    return true;
 }
 
 bool NuvNetOptionsSlot::ApplyPending(VHttpDownload& downloader) {

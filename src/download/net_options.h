@@ -2,6 +2,7 @@
 // The network settings the main window hands to the logics that download (set kind 5 of
 // SettingStore), and how a logic applies them to its downloader.
 #include <any>
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -17,7 +18,13 @@ struct NuvNetOptions {
     std::string proxyPassword;
     int attempts = 1;    // applied only when 0 or more, together with retryDelay
     int retryDelay = 0;  // seconds
+    // Patch files fetched at once (setting.ini [Net] "MaxTransfers"); the download logic
+    // takes it when it starts and keeps it within kMinTransfers..kMaxTransfers.
+    int maxTransfers = 4;
 };
+
+constexpr int kMinTransfers = 1;
+constexpr int kMaxTransfers = 16;
 
 // The downloader's proxy kind for a stored proxy type: the settings store SOCKS 5 as 2,
 // the downloader knows it as 4. Other values pass through unchanged.
@@ -39,10 +46,14 @@ public:
     void Store(const NuvNetOptions& options);
     // Applies the options stored since the last call; false when there were none.
     bool ApplyPending(VHttpDownload& downloader);
+    // For a logic with several downloaders: applies the options stored since `seen`, the
+    // count of stores this downloader has had, and brings `seen` up to date.
+    bool ApplyNewer(VHttpDownload& downloader, uint64_t& seen);
     NuvNetOptions Current() const;
 
 private:
     mutable std::mutex lock_;
     NuvNetOptions current_;
     bool pending_ = false;
+    uint64_t stores_ = 0;
 };

@@ -1,9 +1,11 @@
 #include "download/net_settings.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
 #include "download/signature_check.h"
+#include "download/transfer_rate.h"
 #include "download/v_http_download.h"
 #include "platform/data_protection.h"
 #include "platform/files.h"
@@ -47,6 +49,8 @@ NetSettings LoadNetSettings(const std::wstring& path) {
     const std::string stored = platform::WideToAnsi(platform::GetProfileString(kNet, L"Password", L"", 4096, path));
     s.CaBundle = platform::WideToUtf8(platform::GetProfileString(kNet, L"CABundle", L"", 4096, path));
     s.VerifySignature = platform::WideToUtf8(platform::GetProfileString(kNet, L"VerifySignature", L"", 4096, path));
+    s.MaxTransfers = std::clamp(platform::GetProfileInt(kNet, L"MaxTransfers", 4, path), kMinTransfers, kMaxTransfers);
+    s.MaxRateKB = std::max(platform::GetProfileInt(kNet, L"MaxRateKB", 0, path), 0);
     auto password = ProxyPasswordCredential();
     if (password) NUV_LOG("LoadNetSettings", __LINE__, "Proxy password taken from the service's credential");
     else password = platform::UnprotectUserData(stored);
@@ -88,8 +92,13 @@ void ApplySignatureSetting(const NetSettings& settings) {
     SetSignatureRoots(roots);
 }
 
+void ApplyRateSetting(const NetSettings& settings) {
+    TransferRate::Instance().SetLimit(static_cast<int64_t>(settings.MaxRateKB) * 1024);
+}
+
 NuvNetOptions NetOptionsFromSettings(const NetSettings& s) {
     NuvNetOptions options;
+    options.maxTransfers = s.MaxTransfers;
     options.proxyType = s.ProxyType;
     if (s.ProxyType != 0) {
         options.proxyServer = s.ServerIP;
@@ -107,6 +116,7 @@ NetSettings ApplyNetSettings(const std::wstring& path) {
     const NetSettings settings = LoadNetSettings(path);
     ApplyCaBundleSetting(settings);
     ApplySignatureSetting(settings);
+    ApplyRateSetting(settings);
     SettingStore::Instance().SetNetOptions(NetOptionsFromSettings(settings));
     return settings;
 }

@@ -18,6 +18,11 @@ struct NetSettings {
     // "VerifySignature": a PEM file of the code-signing roots that downloaded .msu, .cab
     // and .exe files must be signed under (relative to the program's folder); empty: no check.
     std::string VerifySignature;
+    // "MaxTransfers": patch files fetched at once, 1-16 (values outside are brought in).
+    int MaxTransfers = 4;
+    // "MaxRateKB": the bandwidth all downloads of the program share together, in KiB per
+    // second (library files as well as patch files); 0: no limit.
+    int MaxRateKB = 0;
     // Why the stored password could not be read (the key is missing or not trusted): the
     // password is then empty. Empty when it was read.
     std::string PasswordProblem;
@@ -34,11 +39,14 @@ bool SaveNetSettings(const std::wstring& path, const NetSettings& settings);
 void ApplyCaBundleSetting(const NetSettings& settings);
 // Checks the signatures of downloaded files from now on, when the settings name roots.
 void ApplySignatureSetting(const NetSettings& settings);
+// Holds every transfer from now on to the settings' bandwidth limit (none for 0).
+void ApplyRateSetting(const NetSettings& settings);
 // The record the logics take: no proxy details unless a proxy is chosen; authentication
 // when a user name is given.
 NuvNetOptions NetOptionsFromSettings(const NetSettings& settings);
 // What the window does at its opening and before every download, and patchdesk-cli at its
 // start: reads the file, trusts its certificate authorities, takes its signature roots and
+// its bandwidth limit, and
 // hands the options to the logics that registered for them (SettingStore set kind 5).
 // Answers what it read.
 NetSettings ApplyNetSettings(const std::wstring& path = NetSettingsPath());

@@ -1,6 +1,9 @@
 #include "download/nuv_patch_download_logic.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <utility>
 
 #include "download/folder_files.h"
 #include "download/patch_digest.h"
@@ -8,6 +11,8 @@
 #include "download/nuv_patch_update_callback.h"
 #include "download/patch_mirror.h"
 #include "download/signature_check.h"
+#include "download/transfer_engine.h"
+#include "download/transfer_rate.h"
 #include "download/safe_name.h"
 #include "patchdb/download_flag_writer.h"
 #include "patchdb/patch_list.h"
@@ -37,13 +42,33 @@ void NuvPatchDownloadLogic::RegisterNetOptionsReceiver() {
     });
 }
 
+// One transfer of the run. Its downloader reports here, and the events go on to the
+// window with this transfer's block.
+struct NuvPatchDownloadLogic::Slot : INUVDownloadCallBack {
+    explicit Slot(NuvPatchDownloadLogic& owner) : logic(owner) {
+        downloader.callback = this;
+        downloader.viaEngine = true;
+    }
+    int OnDownloadEvent(int event, uintptr_t wparam, int lparam) override { return logic.Notify(*this, event, wparam, lparam); }
+
+    NuvPatchDownloadLogic& logic;
+    VHttpDownload downloader;
+    DownloadEventBlock block;
+    uint64_t optionsSeen = 0;
+    std::unique_lock<std::mutex> gate;  // the start gate, held from taking a task to its first event
+    std::thread thread;                 // every slot but the first, which runs on the worker; the worker's
+    std::atomic<std::thread::id> runningOn{};  // the thread in SlotLoop, for Stop to tell
+};
+
 NuvPatchDownloadLogic::NuvPatchDownloadLogic() {
-    // What the worker uses must outlive the process-wide instance, so it is made first
+    // What the workers use must outlive the process-wide instance, so it is made first
     // and destroyed after it.
     LogWriter::Instance();
     NuvGlobalConfig::Instance();
     patchdb::PatchList();
-    downloader_.callback = this;
+    TransferEngine::Instance();
+    TransferRate::Instance();
+    slots_.push_back(std::make_unique<Slot>(*this));
 }
 
 NuvPatchDownloadLogic::~NuvPatchDownloadLogic() {
@@ -58,6 +83,7 @@ void NuvPatchDownloadLogic::AddTask(PatchFileRecord* record, int32_t tag) {
     if (!record || (record->State & kStateDownloaded)) return;
     std::lock_guard<std::mutex> guard(queueLock_);
     queue_.push_back({record, tag});
+    unsorted_ = true;
 }
 
 bool NuvPatchDownloadLogic::Running() const {
@@ -67,7 +93,16 @@ bool NuvPatchDownloadLogic::Running() const {
 
 size_t NuvPatchDownloadLogic::QueueSize() const {
     std::lock_guard<std::mutex> guard(queueLock_);
-    return queue_.size();
+    return queue_.size() + inFlight_;
+}
+
+bool NuvPatchDownloadLogic::OnRunThread() const {
+    const auto self = std::this_thread::get_id();
+    if (TransferEngine::Instance().OnDriverThread()) return true;
+    if (worker_.joinable() && worker_.get_id() == self) return true;
+    for (const auto& slot : slots_)
+        if (slot->runningOn.load() == self) return true;
+    return false;
 }
 
 bool NuvPatchDownloadLogic::Start() {
@@ -82,17 +117,20 @@ bool NuvPatchDownloadLogic::Start() {
     // The worker of the previous run has marked itself idle and is at most telling the
     // window that it ended.
     if (worker_.joinable()) {
-        if (worker_.get_id() == std::this_thread::get_id()) return false;
+        if (OnRunThread()) return false;
         worker_.join();
     }
     mirrorPrefix_ = PatchMirrorPrefix();
+    slotsInRun_ = std::clamp(netOptions_.Current().maxTransfers, kMinTransfers, kMaxTransfers);
+    while (static_cast<int>(slots_.size()) < slotsInRun_) slots_.push_back(std::make_unique<Slot>(*this));
     {
         std::lock_guard<std::mutex> guard(queueLock_);
         running_ = true;
         stopping_ = false;
+        activeSlots_ = slotsInRun_;
     }
     stopRequested_ = false;
-    downloader_.ClearCancel();
+    for (auto& slot : slots_) slot->downloader.ClearCancel();
     try {
         worker_ = std::thread([this] { DownloadMainHandler(); });
     } catch (const std::system_error&) {
@@ -105,66 +143,55 @@ bool NuvPatchDownloadLogic::Start() {
 
 bool NuvPatchDownloadLogic::Stop() {
     std::lock_guard<std::mutex> control(controlLock_);
-    if (worker_.joinable() && worker_.get_id() == std::this_thread::get_id()) return false;
+    if (OnRunThread()) return false;
     return StopWorker(true);
 }
 
 bool NuvPatchDownloadLogic::StopWorker(bool notify) {
     {
-        // Under the step lock the worker is never half-way through flagging a file and
-        // removing its task: it has done both, or it notices the stop before the next.
+        // Under the step lock no worker is half-way through flagging a file and removing
+        // its task: it has done both, or it notices the stop before the next.
         std::lock_guard<std::mutex> step(stepLock_);
         std::lock_guard<std::mutex> guard(queueLock_);
         if (!running_) return false;
         stopping_ = true;
         stopRequested_ = true;
-        downloader_.RequestCancel();
+        for (auto& slot : slots_) slot->downloader.RequestCancel();
     }
-    // The worker may need the step lock once more to flag a file it has finished, so it
-    // is waited for outside it.
+    TransferEngine::Instance().Wake();
+    // A worker may need the step lock once more to flag a file it has finished, so the
+    // workers are waited for outside it.
     if (worker_.joinable()) worker_.join();
-    downloader_.CloseOutputFile();
+    for (auto& slot : slots_) slot->downloader.CloseOutputFile();
     ClearTmpData();
     {
         std::lock_guard<std::mutex> guard(queueLock_);
         queue_.clear();
+        inFlight_ = 0;
         running_ = false;
         stopping_ = false;
     }
     stopRequested_ = false;
-    downloader_.ClearCancel();
-    if (notify) Notify(kDownloadQueueEnded, &block_, 0);
+    for (auto& slot : slots_) slot->downloader.ClearCancel();
+    if (notify) Notify(kDownloadQueueEnded, &slots_.front()->block, 0);
     return true;
 }
 
 void NuvPatchDownloadLogic::DownloadMainHandler() {
-    // One connection for the run; each flag is committed before the next file starts. It
-    // is closed before the end is told, so whoever hears of it finds the database at rest.
+    // One connection for the run, shared by the slots under the step lock; each flag is
+    // committed before the slot takes its next file. It is closed before the end is told,
+    // so whoever hears of it finds the database at rest.
     auto flags = std::make_unique<patchdb::DownloadFlagWriter>(NuvGlobalConfig::Instance().LocalDbPath());
-    int flagged = 0;
-    for (;;) {
-        Task task;
-        {
-            std::lock_guard<std::mutex> guard(queueLock_);
-            if (stopping_) return;  // Stop finishes the run and reports it
-            if (queue_.empty()) {
-                running_ = false;
-                break;
-            }
-            task = queue_.front();  // stays queued until it is flagged and removed
-        }
-        netOptions_.ApplyPending(downloader_);
-        const bool downloaded = DownloadOne(task);
-        int notRecorded = 0;
-        {
-            std::lock_guard<std::mutex> step(stepLock_);
-            if (downloaded) notRecorded = flags->Flag(*task.record);
-            std::lock_guard<std::mutex> guard(queueLock_);
-            if (!queue_.empty()) queue_.pop_front();
-        }
-        if (downloaded && notRecorded == 0) platform::KillPoint(("download-flagged-" + std::to_string(++flagged)).c_str());
-        // Told outside the step lock, as every other event: the window may call Stop.
-        if (notRecorded != 0) OnDownloadEvent(kDownloadNotRecorded, 0, notRecorded);
+    flagged_ = 0;
+    for (int i = 1; i < slotsInRun_; ++i) {
+        Slot& slot = *slots_[static_cast<size_t>(i)];
+        slot.thread = std::thread([this, &slot, &flags] { SlotLoop(slot, *flags); });
+    }
+    SlotLoop(*slots_.front(), *flags);
+    for (int i = 1; i < slotsInRun_; ++i) slots_[static_cast<size_t>(i)]->thread.join();
+    {
+        std::lock_guard<std::mutex> guard(queueLock_);
+        if (stopping_) return;  // Stop finishes the run and reports it
     }
     flags.reset();
     // Logged first, so the line is there once the window hears of the end.
@@ -172,18 +199,82 @@ void NuvPatchDownloadLogic::DownloadMainHandler() {
     Notify(kDownloadQueueEnded, nullptr, 0);
 }
 
-bool NuvPatchDownloadLogic::Fetch(const platform::Folder& kb, const std::wstring& tmpName, const PatchFileRecord& record,
-                                  std::string& url) {
-    if (downloader_.Download(kb, tmpName, url) != 1) return false;
+bool NuvPatchDownloadLogic::TakeTask(Task& task) {
+    std::lock_guard<std::mutex> guard(queueLock_);
+    if (stopping_) return false;
+    if (queue_.empty()) {
+        // The last slot to leave ends the run; tasks added from now on need a new Start.
+        if (--activeSlots_ == 0) running_ = false;
+        return false;
+    }
+    if (unsorted_) {
+        // Requested patches first, then the smaller files (a size the catalogue does not
+        // give counts as largest); the catalogue's order within equal keys.
+        std::stable_sort(queue_.begin(), queue_.end(), [](const Task& a, const Task& b) {
+            auto key = [](const Task& t) {
+                const bool requested = t.record->Category & kCategoryRequested;
+                const int64_t size = t.record->Size > 0 ? t.record->Size : INT64_MAX;
+                return std::pair<int, int64_t>(requested ? 0 : 1, size);
+            };
+            return key(a) < key(b);
+        });
+        unsorted_ = false;
+    }
+    task = queue_.front();
+    queue_.pop_front();
+    ++inFlight_;  // counted as queued until it is flagged and removed
+    return true;
+}
+
+void NuvPatchDownloadLogic::SlotLoop(Slot& slot, patchdb::DownloadFlagWriter& flags) {
+    slot.runningOn = std::this_thread::get_id();
+    struct Leave {
+        Slot& slot;
+        ~Leave() { slot.runningOn = std::thread::id(); }
+    } leave{slot};
+    for (;;) {
+        Task task;
+        slot.gate = std::unique_lock<std::mutex>(startGate_);
+        if (!TakeTask(task)) {
+            slot.gate.unlock();
+            return;
+        }
+        netOptions_.ApplyNewer(slot.downloader, slot.optionsSeen);
+        const bool downloaded = DownloadOne(slot, task);
+        if (slot.gate.owns_lock()) slot.gate.unlock();  // a task that raised no event at all
+        int notRecorded = 0;
+        int flaggedNow = 0;
+        {
+            std::lock_guard<std::mutex> step(stepLock_);
+            if (downloaded) notRecorded = flags.Flag(*task.record);
+            if (downloaded && notRecorded == 0) flaggedNow = ++flagged_;
+            std::lock_guard<std::mutex> guard(queueLock_);
+            if (inFlight_ > 0) --inFlight_;
+        }
+        if (flaggedNow) platform::KillPoint(("download-flagged-" + std::to_string(flaggedNow)).c_str());
+        // Told outside the step lock, as every other event: the window may call Stop.
+        if (notRecorded != 0) Notify(slot, kDownloadNotRecorded, 0, notRecorded);
+        callback_.Call(
+            [&](INuvPatchUpdateCallback& callback) {
+                callback.OnDownloadTaskDone(task.tag, downloaded && notRecorded == 0);
+                return 0;
+            },
+            0);
+    }
+}
+
+bool NuvPatchDownloadLogic::Fetch(Slot& slot, const platform::Folder& kb, const std::wstring& tmpName,
+                                  const PatchFileRecord& record, std::string& url) {
+    if (slot.downloader.Download(kb, tmpName, url) != 1) return false;
     const auto size = kb.RegularFileSize(tmpName);
     if (!size) return false;
-    const PatchFileCheck check = CheckPatchFile(record, *size, downloader_.FileDigest());
+    const PatchFileCheck check = CheckPatchFile(record, *size, slot.downloader.FileDigest());
     if (!check.Ok()) {
         LogPatchFileFault(kTagMain, __LINE__, check, record, NuvGlobalConfig::Instance().KbDir() + tmpName);
         switch (check.fault) {
-            case PatchFileFault::DigestMismatch: return Drop(kb, tmpName, kDownloadDigestMismatch);
-            case PatchFileFault::Empty: return Drop(kb, tmpName, kDownloadBodyIncomplete);
-            default: return Drop(kb, tmpName, kDownloadSizeMismatch);
+            case PatchFileFault::DigestMismatch: return Drop(slot, kb, tmpName, kDownloadDigestMismatch);
+            case PatchFileFault::Empty: return Drop(slot, kb, tmpName, kDownloadBodyIncomplete);
+            default: return Drop(slot, kb, tmpName, kDownloadSizeMismatch);
         }
     }
     const std::wstring name = record.FileName();
@@ -192,17 +283,17 @@ bool NuvPatchDownloadLogic::Fetch(const platform::Folder& kb, const std::wstring
     std::string detail;
     if (CheckSignature(kb, tmpName, roots, detail) == SignatureCheck::Valid) return true;
     NUV_LOG(kTagMain, __LINE__, "Signature check failed: %s", detail.c_str());
-    return Drop(kb, tmpName, kDownloadSignatureInvalid);
+    return Drop(slot, kb, tmpName, kDownloadSignatureInvalid);
 }
 
-bool NuvPatchDownloadLogic::Drop(const platform::Folder& kb, const std::wstring& tmpName, int reason) {
+bool NuvPatchDownloadLogic::Drop(Slot& slot, const platform::Folder& kb, const std::wstring& tmpName, int reason) {
     kb.Remove(tmpName);
-    OnDownloadEvent(reason, 0, 0);
-    OnDownloadEvent(kDownloadIncomplete, 0, 0);
+    Notify(slot, reason, 0, 0);
+    Notify(slot, kDownloadIncomplete, 0, 0);
     return false;
 }
 
-bool NuvPatchDownloadLogic::Store(const platform::Folder& kb, const std::wstring& tmpName, const PatchFileRecord& record) {
+bool NuvPatchDownloadLogic::Store(Slot& slot, const platform::Folder& kb, const std::wstring& tmpName, const PatchFileRecord& record) {
     const std::wstring name = record.FileName();
     if (kb.Rename(tmpName, name)) return true;
     int error = errno;
@@ -221,21 +312,21 @@ bool NuvPatchDownloadLogic::Store(const platform::Folder& kb, const std::wstring
     NUV_LOG(kTagMain, __LINE__, "rename failed!");
     if (intact) return true;
     // A link, a folder or a bad file of that name is not the patch.
-    OnDownloadEvent(kDownloadNotStored, 0, error);
-    OnDownloadEvent(kDownloadIncomplete, 0, 0);
+    Notify(slot, kDownloadNotStored, 0, error);
+    Notify(slot, kDownloadIncomplete, 0, 0);
     return false;
 }
 
-bool NuvPatchDownloadLogic::DownloadOne(const Task& task) {
+bool NuvPatchDownloadLogic::DownloadOne(Slot& slot, const Task& task) {
     const PatchFileRecord& record = *task.record;
-    block_.tag = task.tag;
+    slot.block.tag = task.tag;
     std::string url = record.DownURL.Ansi();
     const std::wstring fileName = record.FileName();
     // The name comes from the catalogue: it must name a file inside KbDir, nothing else.
     if (!IsSafeFileName(platform::WideToUtf8(fileName))) {
         NUV_LOG(kTagMain, __LINE__, "Unusable file name: %s", url.c_str());
-        OnDownloadEvent(kDownloadNameRefused, 0, 0);
-        OnDownloadEvent(kDownloadIncomplete, 0, 0);
+        Notify(slot, kDownloadNameRefused, 0, 0);
+        Notify(slot, kDownloadIncomplete, 0, 0);
         return false;
     }
     // KB is entered without following a link, so a link planted in its place cannot send
@@ -245,18 +336,18 @@ bool NuvPatchDownloadLogic::DownloadOne(const Task& task) {
         const int error = errno;
         NUV_LOG(kTagMain, __LINE__, "KB folder unusable (a link or not a folder): %s",
                 platform::WideToAnsi(NuvGlobalConfig::Instance().KbDir()).c_str());
-        OnDownloadEvent(kDownloadNotStored, 0, error);
-        OnDownloadEvent(kDownloadIncomplete, 0, 0);
+        Notify(slot, kDownloadNotStored, 0, error);
+        Notify(slot, kDownloadIncomplete, 0, 0);
         return false;
     }
     const std::wstring tmpName = fileName + L".tmp";
-    downloader_.expectedSize = record.Size;
+    slot.downloader.expectedSize = record.Size;
     // Hashed as it arrives when there is a digest to compare with.
-    downloader_.hashBody = !DigestInFileName(fileName).empty();
+    slot.downloader.hashBody = !DigestInFileName(fileName).empty();
 
     NUV_LOG(kTagMain, __LINE__, "Downloading(Out): %s", url.c_str());
-    bool fetched = Fetch(kb, tmpName, record, url);
-    if (!fetched && !stopRequested_ && downloader_.LastFailureWasCertificate()) {
+    bool fetched = Fetch(slot, kb, tmpName, record, url);
+    if (!fetched && !stopRequested_ && slot.downloader.LastFailureWasCertificate()) {
         // Whoever answered may be an impostor; the mirror would only give it a second try.
         NUV_LOG(kTagMain, __LINE__, "Certificate check failed; the mirror is not tried.");
     } else if (!fetched && !stopRequested_) {
@@ -271,7 +362,7 @@ bool NuvPatchDownloadLogic::DownloadOne(const Task& task) {
             case MirrorUrlResult::Ok:
                 NUV_LOG(kTagMain, __LINE__, "Download file from Microsoft failed. Retry from ombra.");
                 NUV_LOG(kTagMain, __LINE__, "Downloading(In): %s", mirrorUrl.c_str());
-                fetched = Fetch(kb, tmpName, record, mirrorUrl);
+                fetched = Fetch(slot, kb, tmpName, record, mirrorUrl);
                 break;
         }
     }
@@ -279,13 +370,20 @@ bool NuvPatchDownloadLogic::DownloadOne(const Task& task) {
         kb.Remove(tmpName);
         return false;
     }
-    return Store(kb, tmpName, record);
+    return Store(slot, kb, tmpName, record);
 }
 
 int NuvPatchDownloadLogic::OnDownloadEvent(int event, uintptr_t wparam, int lparam) {
-    block_.wparam = wparam;
+    return Notify(*slots_.front(), event, wparam, lparam);
+}
+
+int NuvPatchDownloadLogic::Notify(Slot& slot, int event, uintptr_t wparam, int lparam) {
+    slot.block.wparam = wparam;
     if (event == kDownloadIncomplete) NUV_LOG(kTagEvent, __LINE__, "download failed");
-    return Notify(event, &block_, lparam);
+    const int answer = Notify(event, &slot.block, lparam);
+    // The next slot may take its task once this one's row has been told of its start.
+    if (slot.gate.owns_lock()) slot.gate.unlock();
+    return answer;
 }
 
 int NuvPatchDownloadLogic::Notify(int event, DownloadEventBlock* block, int lparam) {

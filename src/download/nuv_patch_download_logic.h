@@ -1,15 +1,23 @@
 #pragma once
-// The download queue: the patch files the user picked are fetched one after another on
-// one worker thread into KbDir, through a ".tmp" file, from the record's address first
-// and from the maker's mirror second; a finished file is flagged downloaded in the
-// database and in its record. Every step reaches the window through slot 0 of its
-// update callback. One instance per process (Instance); tests make their own.
+// The download queue: the patch files the user picked are fetched into KbDir, several at
+// once (the options' maxTransfers; with one, strictly one after another), each through a
+// ".tmp" file, from the record's address first and from the maker's mirror second; a
+// finished file is flagged downloaded in the database and in its record. Requested
+// patches go first, then the smaller files, so that many files are done early. Every step
+// reaches the window through slot 0 of its update callback, with the block of the
+// transfer it belongs to, whose tag names the row. One instance per process (Instance);
+// tests make their own.
+//
+// Each transfer has a downloader and a thread of its own for its steps; the transfers
+// themselves all run on the TransferEngine's one thread, on shared connections.
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "download/callback_slot.h"
 #include "download/download_callback.h"
@@ -18,6 +26,9 @@
 #include "patchdb/patch_record.h"
 
 class INuvPatchUpdateCallback;
+namespace patchdb {
+class DownloadFlagWriter;
+}
 
 // Handed by address with every slot-0 event.
 struct DownloadEventBlock {
@@ -54,8 +65,10 @@ public:
     bool Running() const;
     size_t QueueSize() const;
 
-    // Stored here, applied by the worker between two downloads.
+    // Stored here, applied by the workers between two downloads; the number of transfers
+    // at once is taken at Start.
     void SetNetOptions(const NuvNetOptions& options) { netOptions_.Store(options); }
+    NuvNetOptions NetOptions() const { return netOptions_.Current(); }
     // Makes the process-wide instance receive the options the window hands to the settings
     // store (set kind 5). The program calls it once at start.
     static void RegisterNetOptionsReceiver();
@@ -63,44 +76,58 @@ public:
     // Deletes every "*.tmp" file of KbDir.
     void ClearTmpData();
 
+    // Events of the first transfer's downloader (each transfer has its own).
     int OnDownloadEvent(int event, uintptr_t wparam, int lparam) override;
-
-    // The downloader, for settings the options record does not carry (tests, benchmarks).
-    VHttpDownload& Downloader() { return downloader_; }
 
 private:
     struct Task {
         PatchFileRecord* record = nullptr;
         int32_t tag = 0;
     };
+    struct Slot;  // one transfer at a time: its downloader, its event block, its thread
 
     void DownloadMainHandler();
+    // Takes tasks until the queue is empty or the run stops.
+    void SlotLoop(Slot& slot, patchdb::DownloadFlagWriter& flags);
+    // Hands the next task to a slot: false when there is none or the run stops.
+    bool TakeTask(Task& task);
+    int Notify(Slot& slot, int event, uintptr_t wparam, int lparam);
     // Steps 2-7 for one task: true when the file lies in KbDir under its name afterwards.
-    bool DownloadOne(const Task& task);
+    bool DownloadOne(Slot& slot, const Task& task);
     // One address into the temporary file; true when it arrived whole, has the size the
     // catalogue gives (else event 34) and the digest its name carries (else event 32) and,
     // when signatures are checked, a valid signature (else event 33). A file that fails is
     // dropped.
-    bool Fetch(const platform::Folder& kb, const std::wstring& tmpName, const PatchFileRecord& record, std::string& url);
+    bool Fetch(Slot& slot, const platform::Folder& kb, const std::wstring& tmpName, const PatchFileRecord& record,
+               std::string& url);
     // Deletes the temporary file and tells why: `reason`, then event 1. False.
-    bool Drop(const platform::Folder& kb, const std::wstring& tmpName, int reason);
+    bool Drop(Slot& slot, const platform::Folder& kb, const std::wstring& tmpName, int reason);
     // Gives the checked temporary file the patch's name: true when a file that can stand
     // for the patch lies under it afterwards (else events 19 and 1).
-    bool Store(const platform::Folder& kb, const std::wstring& tmpName, const PatchFileRecord& record);
+    bool Store(Slot& slot, const platform::Folder& kb, const std::wstring& tmpName, const PatchFileRecord& record);
+    // True on a thread of the run (a worker, or the engine's), which Stop would wait for.
+    bool OnRunThread() const;
     bool StopWorker(bool notify);
     int Notify(int event, DownloadEventBlock* block, int lparam);
 
     CallbackSlot<INuvPatchUpdateCallback> callback_;
     mutable std::mutex controlLock_;  // Start, Stop and destruction, one at a time; taken first
     std::mutex stepLock_;             // flag-and-remove of one task; taken before queueLock_
-    mutable std::mutex queueLock_;    // queue_, running_, stopping_
-    std::deque<Task> queue_;
+    mutable std::mutex queueLock_;    // queue_, inFlight_, unsorted_, activeSlots_, running_, stopping_
+    // Tasks are taken one slot after the other, and each slot holds this until its task's
+    // first event is out: the rows start in the order of the queue.
+    std::mutex startGate_;
+    std::deque<Task> queue_;          // not taken yet
+    size_t inFlight_ = 0;             // taken, not yet flagged and removed
+    bool unsorted_ = false;           // tasks were added since the queue was last put in order
+    int activeSlots_ = 0;
+    int flagged_ = 0;                 // under the step lock
     bool running_ = false;
     bool stopping_ = false;
-    std::atomic<bool> stopRequested_{false};  // read by the worker between steps
-    std::thread worker_;
-    std::string mirrorPrefix_;  // read at Start, before the worker runs
-    VHttpDownload downloader_;
-    DownloadEventBlock block_;
+    std::atomic<bool> stopRequested_{false};  // read by the workers between steps
+    std::thread worker_;              // runs the first slot; the others run on their own threads
+    std::string mirrorPrefix_;        // read at Start, before the worker runs
+    std::vector<std::unique_ptr<Slot>> slots_;  // only grows; as many as the run uses are used
+    int slotsInRun_ = 0;
     NuvNetOptionsSlot netOptions_;
 };

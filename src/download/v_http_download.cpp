@@ -12,6 +12,8 @@
 #include <mutex>
 #include <thread>
 
+#include "download/transfer_engine.h"
+#include "download/transfer_rate.h"
 #include "download/v_http_download_detail.h"
 #include "platform/files.h"
 #include "platform/folder.h"
@@ -191,7 +193,11 @@ VHttpDownload::OptionFailure VHttpDownload::SetOptions(const std::string& url, S
               SetOpt(h, CURLOPT_XFERINFOFUNCTION, &VHttpDownload::ProgressCallback,
                      "Set CURLOPT_XFERINFOFUNCTION fail:%d") &&
               SetOpt(h, CURLOPT_XFERINFODATA, this, "Set CURLOPT_XFERINFODATA fail:%d") &&
-              SetOpt(h, CURLOPT_NOPROGRESS, 0L, "Set CURLOPT_NOPROGRESS fail:%d");
+              SetOpt(h, CURLOPT_NOPROGRESS, 0L, "Set CURLOPT_NOPROGRESS fail:%d") &&
+              // Through the engine a second transfer to an https server, which may offer
+              // HTTP/2, waits to share the first one's connection rather than opening its own.
+              (!viaEngine || !StartsWithNoCase(url, "https://") ||
+               SetOpt(h, CURLOPT_PIPEWAIT, 1L, "Set CURLOPT_PIPEWAIT fail:%d"));
     if (!ok) return OptionFailure::Other;
     if (proxyType != kProxyHttp && proxyType != kProxySocks5) return OptionFailure::None;
 
@@ -257,7 +263,7 @@ int VHttpDownload::Download(const platform::Folder& folder, const std::wstring& 
                 std::this_thread::sleep_for(std::chrono::seconds(retryDelay));
                 Raise(kDownloadRetry);
             }
-            CURLcode rc = curl_easy_perform(handle_);
+            CURLcode rc = static_cast<CURLcode>(Perform());
             bool resumed = false;
             for (int resume = 1; rc != CURLE_OK && resume <= resumeAttempts && Resumable(rc); ++resume) {
                 const long long at = downloadedBytes_;
@@ -270,7 +276,7 @@ int VHttpDownload::Download(const platform::Folder& folder, const std::wstring& 
                             at, static_cast<int>(rc), resume, resumeAttempts);
                 resumed = true;
                 if (!PrepareResume()) break;
-                rc = curl_easy_perform(handle_);
+                rc = static_cast<CURLcode>(Perform());
             }
             // Still set only when the last answer continued the file (a 206).
             const bool continued = resumeFrom_ > 0;
@@ -359,7 +365,7 @@ int VHttpDownload::Download(std::string& url, std::ostream& out) {
             std::this_thread::sleep_for(std::chrono::seconds(retryDelay));
             Raise(kDownloadRetry);
         }
-        CURLcode rc = curl_easy_perform(handle_);
+        CURLcode rc = static_cast<CURLcode>(Perform());
         if (rc != CURLE_OK) {
             NUV_LOG(kTagDownload, __LINE__, "curl_easy_perform err:%d", static_cast<int>(rc));
             anyFailed = true;
@@ -384,6 +390,24 @@ int VHttpDownload::Download(std::string& url, std::ostream& out) {
     }
     Raise(kDownloadIncomplete);
     return 0;
+}
+
+int VHttpDownload::Perform() {
+    if (viaEngine) return TransferEngine::Instance().Perform(handle_, &cancel_);
+    return curl_easy_perform(handle_);
+}
+
+bool VHttpDownload::Pace(size_t bytes) {
+    TransferRate& rate = TransferRate::Instance();
+    if (viaEngine) {
+        if (rate.Admit(static_cast<int64_t>(bytes))) return true;
+        TransferEngine::Instance().NotePaused(handle_);
+        return false;
+    }
+    // Alone on this thread the transfer simply waits, in slices short enough for a stop.
+    while (!rate.Admit(static_cast<int64_t>(bytes)) && !Cancelled())
+        std::this_thread::sleep_for(std::min<std::chrono::microseconds>(rate.Wait(), std::chrono::milliseconds(100)));
+    return true;
 }
 
 std::string VHttpDownload::TransferErrorText(int code) { return curl_easy_strerror(static_cast<CURLcode>(code)); }

@@ -65,6 +65,9 @@ public:
     // The file download computes the SHA-1 of the file as it is written (FileDigest). Off
     // by default: hashing costs as much CPU time as a fast transfer itself.
     bool hashBody = false;
+    // Transfers run through the process's TransferEngine, beside the other transfers of
+    // the engine and on its connections, instead of alone on this thread.
+    bool viaEngine = false;
 
     // Both needed; false (nothing stored) when either is missing.
     bool SetProxy(const char* server, const char* port);
@@ -136,6 +139,11 @@ private:
     // start, or another version of the file).
     bool TakeRangeAnswer();
     bool Cancelled() const { return cancel_.load(std::memory_order_relaxed); }
+    // One request as the handle is set up, through the engine or on this thread.
+    int Perform();
+    // Holds a chunk to the shared bandwidth limit: false when the transfer is to pause
+    // (through the engine, which resumes it); on this thread it waits instead.
+    bool Pace(size_t bytes);
 
     static size_t HeaderCallback(char* data, size_t size, size_t count, void* self);
     static size_t WriteFile(char* data, size_t size, size_t count, void* self);

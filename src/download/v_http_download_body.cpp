@@ -187,6 +187,8 @@ void VHttpDownload::RemoveOutput() {
 size_t VHttpDownload::WriteFile(char* data, size_t size, size_t count, void* self) {
     auto* d = static_cast<VHttpDownload*>(self);
     size_t bytes = size * count;
+    // Before anything is counted: a paused chunk comes again when the transfer resumes.
+    if (!d->Pace(bytes)) return CURL_WRITEFUNC_PAUSE;
     if (!d->bodyStarted_ && Is2xx(d->responseCode_)) {
         d->bodyStarted_ = true;
         if (d->resumeFrom_ == 0) d->AdoptAnswer();
@@ -230,6 +232,7 @@ size_t VHttpDownload::WriteFile(char* data, size_t size, size_t count, void* sel
 size_t VHttpDownload::WriteMemory(char* data, size_t size, size_t count, void* self) {
     auto* d = static_cast<VHttpDownload*>(self);
     size_t bytes = size * count;
+    if (!d->Pace(bytes)) return CURL_WRITEFUNC_PAUSE;
     if (Is2xx(d->responseCode_) && d->outStream_) d->outStream_->write(data, static_cast<std::streamsize>(bytes));
     return bytes;
 }

@@ -97,6 +97,10 @@ protected:
         catalogue += "</Updates></lib>";
         std::string error;
         ASSERT_TRUE(patchlib::Publish({{"system.dat", catalogue, 0x11}}, {}, tmp.wpath() + L"server", error)) << error;
+        // The suite runs with setting.ini's default number of transfers at once and again
+        // with the number this names.
+        if (const char* transfers = std::getenv("PATCHDESK_TEST_TRANSFERS"))
+            WriteFile(tmp / "app/setting.ini", std::string("[Net]\r\nMaxTransfers=") + transfers + "\r\n");
         std::string out;
         // The center's database is not there: the catalogue is read without it.
         ASSERT_EQ(Run({"sync"}, out, false), 0) << out;
@@ -178,8 +182,12 @@ TEST_F(CliDownload, CtrlCStopsAndLeavesNoPartialFile) {
     EXPECT_LT(std::chrono::steady_clock::now() - before, 3s);
     const std::string out = ReadFile(tmp / "out.txt");
     EXPECT_TRUE(Has(out, "[1/2] kb4.msu  已停止")) << out;
-    EXPECT_TRUE(Has(out, "未下载 2 个")) << out;
-    EXPECT_TRUE(fs::is_empty(tmp / "app/KB"));
+    // The small file goes before the large one, and is done by the time the large one runs.
+    EXPECT_TRUE(Has(out, "[2/2] kb1.msu  下载完成")) << out;
+    EXPECT_TRUE(Has(out, "未下载 1 个")) << out;
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(tmp / "app/KB")) kept.push_back(entry.path().filename());
+    EXPECT_EQ(kept, std::vector<std::string>{"kb1.msu"});
 }
 
 TEST_F(CliDownload, UsageErrors) {
@@ -198,6 +206,10 @@ TEST_F(CliDownload, UsageErrors) {
         {{"download", "KB1", "--format", "xml"}, "--format takes text or json, not 'xml'"},
         {{"install", "--all", "--format", "table"}, "--format takes text or json, not 'table'"},
         {{"sync", "--format"}, "option --format needs a value"},
+        {{"download", "KB1", "--jobs", "0"}, "--jobs takes a number from 1 to 16"},
+        {{"download", "KB1", "--jobs", "17"}, "--jobs takes a number from 1 to 16"},
+        {{"download", "KB1", "--limit-rate", "fast"}, "--limit-rate takes a rate such as 500K or 5M"},
+        {{"download", "KB1", "--limit-rate", "-5M"}, "--limit-rate takes a rate such as 500K or 5M"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Run(c.args, out), 2) << c.message;
@@ -470,11 +482,13 @@ TEST_F(CliDownload, AKillBetweenFilesKeepsEveryFinishedFileFlagged) {
         << ReadFile(tmp / "out.txt");
     std::string out;
     ASSERT_EQ(Run({"list", "--downloaded", "--format", "tsv"}, out), 0) << out;
-    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 3) << out;  // the header, kb1 and kb3
-    EXPECT_TRUE(Has(out, "\tkb1.msu\t")) << out;
-    EXPECT_TRUE(Has(out, "\tkb3.msu\t")) << out;
+    // The header and the two files flagged first: with several transfers at once either
+    // two of the three.
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 3) << out;
+    const std::string kb8 = DigestName(8, DigestContent('8'));
+    const int flagged = Has(out, "\tkb1.msu\t") + Has(out, "\tkb3.msu\t") + Has(out, "\t" + kb8 + "\t");
+    EXPECT_EQ(flagged, 2) << out;
     ASSERT_EQ(Run({"download", "KB1", "KB3", "KB8", "--quiet"}, out), 0) << out;
-    EXPECT_TRUE(Has(out, "kb1.msu  已下载")) << out;
-    EXPECT_TRUE(Has(out, "kb3.msu  已下载")) << out;
+    EXPECT_EQ(Has(out, "kb1.msu  已下载") + Has(out, "kb3.msu  已下载") + Has(out, kb8 + "  已下载"), 2) << out;
     EXPECT_TRUE(Has(out, "下载完成 1 个，失败 0 个")) << out;
 }

@@ -63,6 +63,7 @@ protected:
         platform::WriteProfileString(L"Patch", L"MirrorHost", L"localhost:" + std::to_wstring(mirror_.port()) + L"/",
                                      NuvGlobalConfig::Instance().ConfigIniPath());
         logic_.SetCallback(&recorder_);
+        logic_.SetNetOptions(logictest::TestNetOptions());
     }
 
     std::wstring PrimaryUrl(const std::string& path) { return Widen(primary_.Url(path)); }
@@ -201,6 +202,10 @@ TEST_F(DownloadLogic, ExistingDestinationIsKeptAndOnlyAFileThereCounts) {
 }
 
 TEST_F(DownloadLogic, StopBreaksOffASlowTransferAndClearsEverything) {
+    // One at a time: the file after the slow one must not have started.
+    NuvNetOptions one = logictest::TestNetOptions();
+    one.maxTransfers = 1;
+    logic_.SetNetOptions(one);
     PatchFileRecord* slow = AddRecord(PrimaryUrl("/slow/kb12.msu"));
     PatchFileRecord* next = AddRecord(PrimaryUrl("/ok/kb13.msu"));
     logic_.AddTask(slow, 0);

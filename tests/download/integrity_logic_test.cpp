@@ -65,6 +65,7 @@ protected:
         platform::WriteProfileString(L"Patch", L"MirrorHost", L"localhost:" + std::to_wstring(mirror_.port()),
                                      NuvGlobalConfig::Instance().ConfigIniPath());
         download_.SetCallback(&recorder_);
+        download_.SetNetOptions(logictest::TestNetOptions());
         install_.SetCallback(&recorder_);
     }
     PatchFileRecord* Patch(const std::string& name, int64_t size = 0) {

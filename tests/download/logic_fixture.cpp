@@ -80,6 +80,13 @@ std::vector<int> Recorder::TagOrder() const {
     return tags;
 }
 
+NuvNetOptions TestNetOptions() {
+    NuvNetOptions options;
+    const char* transfers = std::getenv("PATCHDESK_TEST_TRANSFERS");
+    options.maxTransfers = transfers && *transfers ? std::atoi(transfers) : 1;
+    return options;
+}
+
 void LogicTest::SetUp() {
     UseCenter(false);
     PatchDbTest::SetUp();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "download/net_options.h"
 #include "download/nuv_patch_update_callback.h"
 #include "patchdb/patchdb_fixture.h"
 
@@ -41,6 +42,10 @@ private:
     std::condition_variable changed_;
     std::vector<Notice> downloads_, installs_;
 };
+
+// The options a test hands to its download logic: as many transfers at once as
+// PATCHDESK_TEST_TRANSFERS says (default 1). The suite runs once with 1 and once with 4.
+NuvNetOptions TestNetOptions();
 
 class LogicTest : public patchdbtest::PatchDbTest {
 protected:

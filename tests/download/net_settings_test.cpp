@@ -57,3 +57,23 @@ TEST_F(NetSettingsFile, SavedPasswordsAreProtectedAndReadBack) {
     back.ProxyType = 0;
     EXPECT_EQ(NetOptionsFromSettings(back).proxyServer, "");
 }
+
+TEST_F(NetSettingsFile, TransfersAtOnceAndTheBandwidthLimit) {
+    struct Case {
+        const char* file;
+        int transfers, rateKB;
+    } cases[] = {
+        {"", 4, 0},
+        {"[Net]\r\nMaxTransfers=1\r\nMaxRateKB=5120\r\n", 1, 5120},
+        {"[Net]\r\nMaxTransfers=16\r\n", 16, 0},
+        {"[Net]\r\nMaxTransfers=0\r\nMaxRateKB=-3\r\n", 1, 0},  // brought into range
+        {"[Net]\r\nMaxTransfers=99\r\n", 16, 0},
+    };
+    for (const auto& c : cases) {
+        WriteFile(tmp / "setting.ini", c.file);
+        const NetSettings s = LoadNetSettings(path);
+        EXPECT_EQ(s.MaxTransfers, c.transfers) << c.file;
+        EXPECT_EQ(s.MaxRateKB, c.rateKB) << c.file;
+        EXPECT_EQ(NetOptionsFromSettings(s).maxTransfers, c.transfers) << c.file;
+    }
+}

@@ -2,6 +2,11 @@
 
 #include "support/process.h"
 
+// The servers run in cpp-httplib's shared library, which is not built for the thread
+// sanitizer: how its threads hand requests to each other inside it is out of the
+// sanitizer's sight, so races seen in there are not reported (test programs only).
+extern "C" const char* __tsan_default_suppressions() { return "race:libcpp-httplib.so\n"; }
+
 namespace testservers {
 
 TestHttpServer::TestHttpServer() : server_(std::make_unique<httplib::Server>()) {}
