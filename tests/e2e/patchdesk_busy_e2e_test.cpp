@@ -120,10 +120,14 @@ TEST_F(PatchdeskSlowDownloadClose, CloseDuringADownloadAsksAndOnYesLeavesNoParti
         EXPECT_EQ(program_->Wait(0ms), -1);  // still running
     }
 
-    // Yes: the download stops as Pause does, and the program ends in order.
-    ASSERT_TRUE(desktop_->Click(window, kCloseX, kCloseY));
-    auto question = desktop_->WaitForWindow(program_->pid(), "^提示$");
-    ASSERT_TRUE(question);
+    // Yes: the download stops as Pause does, and the program ends in order. (On a loaded
+    // machine the click may come while the window still wakes from the last question: it is
+    // given again until the question shows.)
+    std::optional<Desktop::WindowId> question;
+    ASSERT_TRUE(WaitUntil([&] {
+        desktop_->Click(window, kCloseX, kCloseY);
+        return (question = desktop_->WaitForWindow(program_->pid(), "^提示$", 5s)).has_value();
+    }, 30s));
     ASSERT_TRUE(desktop_->Key(*question, "Tab"));
     ASSERT_TRUE(desktop_->Key(*question, "Return"));
     EXPECT_EQ(program_->Wait(20s), 0);

@@ -282,9 +282,11 @@ TEST_F(WebpaneDesktop, AfterThreeDialogsInARowThePageGetsNoMoreAndAltF4Ends) {
 
 TEST_F(WebpaneDesktop, OnlyAPressOpensAWindowOnePerPressAndMailGoesWithoutItsQuery) {
     StartOn("popups");
-    WaitUntil([] { return false; }, std::chrono::seconds(2));  // the storm has been and gone
+    // The storm's last request has been dropped, and none before it opened anything.
+    EXPECT_TRUE(WaitUntil([&] {
+        return Log().find("New window without a user action dropped: " + server_.Url("/storm/199")) != std::string::npos;
+    }, std::chrono::seconds(30))) << Log();
     EXPECT_EQ(Opened(), "");
-    EXPECT_NE(Log().find("New window without a user action dropped: " + server_.Url("/storm/199")), std::string::npos);
 
     ASSERT_TRUE(desktop_->Click(window_, 250, 60 + 150));
     ASSERT_TRUE(WaitUntil([&] { return !Opened().empty(); })) << Log();
