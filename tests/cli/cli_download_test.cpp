@@ -482,13 +482,17 @@ TEST_F(CliDownload, AKillBetweenFilesKeepsEveryFinishedFileFlagged) {
         << ReadFile(tmp / "out.txt");
     std::string out;
     ASSERT_EQ(Run({"list", "--downloaded", "--format", "tsv"}, out), 0) << out;
-    // The header and the two files flagged first: with several transfers at once either
-    // two of the three.
-    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 3) << out;
+    // At least the two files flagged before the kill: with several transfers at once any two
+    // of the three, and the third too when its transfer flagged it in the same moment.
     const std::string kb8 = DigestName(8, DigestContent('8'));
     const int flagged = Has(out, "\tkb1.msu\t") + Has(out, "\tkb3.msu\t") + Has(out, "\t" + kb8 + "\t");
-    EXPECT_EQ(flagged, 2) << out;
+    EXPECT_GE(flagged, 2) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1 + flagged) << out;
     ASSERT_EQ(Run({"download", "KB1", "KB3", "KB8", "--quiet"}, out), 0) << out;
-    EXPECT_EQ(Has(out, "kb1.msu  已下载") + Has(out, "kb3.msu  已下载") + Has(out, kb8 + "  已下载"), 2) << out;
-    EXPECT_TRUE(Has(out, "下载完成 1 个，失败 0 个")) << out;
+    // The third file is fetched again, or, when a parallel transfer had already put it whole
+    // into KB before the kill, found there and flagged.
+    const int found = Has(out, "kb1.msu  已下载") + Has(out, "kb3.msu  已下载") + Has(out, kb8 + "  已下载");
+    EXPECT_TRUE(found == 3 || (found == 2 && Has(out, "下载完成 1 个，失败 0 个"))) << out;
+    ASSERT_EQ(Run({"list", "--downloaded", "--format", "tsv"}, out), 0) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 4) << out;
 }

@@ -343,9 +343,9 @@ EOF
 while IFS='|' read -r line want; do
     grep -qxF "$line => $want" <<<"$completions" || fail "completion of '$line' is not '$want': $completions"
 done <<'EOF'
-patchdesk-cli |sync list download import install --help
+patchdesk-cli |sync list download import install verify status prune requests export --help
 patchdesk-cli do|download
-patchdesk-cli download --re|--requested
+patchdesk-cli download --re|--requested --requests
 patchdesk-cli list --format |table tsv json
 patchdesk-cli list --os Win7,Win1|Win7,Win10 Win7,Win11
 patchdesk-cli sync --q|--quiet
