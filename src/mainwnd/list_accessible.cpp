@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include "mainwnd/vul_list_ctrl.h"
+#include "skin/host/bk_leaf_accessible.h"
 
 namespace mainwnd {
 
@@ -15,26 +16,17 @@ namespace {
 
 // One row, named by its index: rows are replaced wholesale, and the interface reads
 // whatever row stands at its place now.
-class RowAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class RowAccessible : public skin::BkLeafAccessible {
 public:
-    RowAccessible(CVulListCtrl* list, int row) : list_(list), row_(row) {}
+    RowAccessible(CVulListCtrl* list, int row) : BkLeafAccessible(list), list_(list), row_(row) {}
 
     const ListItem* Item() const { return list_ ? list_->Item(row_) : nullptr; }
 
     bool isValid() const override { return Item() != nullptr; }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return list_ ? list_->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(list_.data()); }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QAccessible::Role role() const override {
         const ListItem* item = Item();
         return item && (item->flags & kRowHeader) ? QAccessible::Heading : QAccessible::ListItem;
     }
-    void setText(QAccessible::Text, const QString&) override {}
-
     QString text(QAccessible::Text t) const override {
         const ListItem* item = Item();
         if (!item || t != QAccessible::Name) return {};
@@ -72,9 +64,6 @@ public:
         return s;
     }
 
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
-    }
     QStringList actionNames() const override {
         const ListItem* item = Item();
         if (!item || !(item->flags & (kRowTick | kRowRadio)) || !list_->isEnabled()) return {};
@@ -83,7 +72,6 @@ public:
     void doAction(const QString& name) override {
         if (name == toggleAction() && !actionNames().isEmpty()) list_->ToggleTick(row_);
     }
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
     QPointer<CVulListCtrl> list_;

@@ -11,6 +11,7 @@
 #include "skin/element/bk_handle_map.h"
 #include "skin/host/bk_dialog_view.h"
 #include "skin/host/bk_keyboard_stops.h"
+#include "skin/host/bk_leaf_accessible.h"
 
 namespace skin {
 
@@ -26,25 +27,18 @@ QAccessible::Role RoleOf(const CBkWindow& e) {
 
 // One windowless control of a host. It names its element by handle: a handle is never
 // reused, so an interface whose element is gone is plainly invalid.
-class BkElementAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class BkElementAccessible : public BkLeafAccessible {
 public:
-    BkElementAccessible(CBkDialogView* view, BkElementHandle handle) : view_(view), handle_(handle) {}
+    BkElementAccessible(CBkDialogView* view, BkElementHandle handle)
+        : BkLeafAccessible(view), view_(view), handle_(handle) {}
 
     CBkWindow* Element() const { return view_ ? BkHandleMap::Instance().Lookup(handle_) : nullptr; }
 
     bool isValid() const override { return Element() != nullptr; }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return view_ ? view_->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(view_.data()); }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QAccessible::Role role() const override {
         const CBkWindow* e = Element();
         return e ? RoleOf(*e) : QAccessible::NoRole;
     }
-    void setText(QAccessible::Text, const QString&) override {}
 
     QString text(QAccessible::Text t) const override {
         const CBkWindow* e = Element();
@@ -98,10 +92,6 @@ public:
         return s;
     }
 
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
-    }
-
     // --- actions: a press, as Space does it
     QStringList actionNames() const override {
         const CBkWindow* e = Element();
@@ -112,7 +102,6 @@ public:
         if ((name == pressAction() || name == toggleAction()) && !actionNames().isEmpty())
             view_->ActivateElement(handle_);
     }
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
     QPointer<CBkDialogView> view_;
