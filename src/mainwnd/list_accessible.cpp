@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include "mainwnd/vul_list_ctrl.h"
+#include "skin/host/bk_accessible_owners.h"
 #include "skin/host/bk_leaf_accessible.h"
 
 namespace mainwnd {
@@ -111,8 +112,8 @@ private:
 };
 
 QAccessibleInterface* ListFactory(const QString&, QObject* object) {
-    if (auto* list = dynamic_cast<CVulListCtrl*>(object)) return new ListAccessible(list);
-    return nullptr;
+    CVulListCtrl* list = skin::BkAccessibleOwners<CVulListCtrl>::Find(object);
+    return list ? new ListAccessible(list) : nullptr;
 }
 
 }  // namespace

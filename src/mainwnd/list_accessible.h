@@ -4,7 +4,8 @@
 // box, with a toggle action; the current row is the selected and focused one.
 namespace mainwnd {
 
-// Installs the accessibility factory of the patch lists (once; later calls do nothing).
+// Installs the accessibility factory of the patch lists (once; later calls do nothing). Each
+// list registers itself with skin::BkAccessibleOwners<CVulListCtrl>.
 void InstallListAccessibility();
 
 }  // namespace mainwnd

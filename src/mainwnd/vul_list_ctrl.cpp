@@ -3,6 +3,7 @@
 #include <QMetaObject>
 
 #include "mainwnd/list_accessible.h"
+#include "skin/host/bk_accessible_owners.h"
 #include "skin/gfx/dc.h"
 #include "skin/host/bk_dialog_view.h"
 #include "skin/skins/bk_skin_base.h"
@@ -38,8 +39,11 @@ CVulListCtrl::CVulListCtrl(QWidget* parent, int controlId, int rowHeight)
     setAutoFillBackground(false);
     setFocusPolicy(Qt::StrongFocus);
     InstallListAccessibility();
+    skin::BkAccessibleOwners<CVulListCtrl>::Add(this);
     CreateView(this);
 }
+
+CVulListCtrl::~CVulListCtrl() { skin::BkAccessibleOwners<CVulListCtrl>::Remove(this); }
 
 ListItem* CVulListCtrl::At(int row) {
     return row >= 0 && row < GetItemCount() ? &items_[static_cast<size_t>(row)] : nullptr;

@@ -55,6 +55,7 @@ public:
     static constexpr int kBoxSize = 15;
 
     CVulListCtrl(QWidget* parent, int controlId, int rowHeight = kRowHeight);
+    ~CVulListCtrl() override;
 
     void Clear();
     int AddHeader(const std::wstring& text, skin::COLORREF color);

@@ -9,6 +9,7 @@
 
 #include "skin/controls/bk_tab_ctrl.h"
 #include "skin/element/bk_handle_map.h"
+#include "skin/host/bk_accessible_owners.h"
 #include "skin/host/bk_dialog_view.h"
 #include "skin/host/bk_keyboard_stops.h"
 #include "skin/host/bk_leaf_accessible.h"
@@ -164,15 +165,9 @@ private:
     mutable std::map<BkElementHandle, QAccessible::Id> ids_;
 };
 
-// The live host windows by their QObject address (used on the window thread only).
-std::map<const QObject*, CBkDialogView*>& Hosts() {
-    static std::map<const QObject*, CBkDialogView*> hosts;
-    return hosts;
-}
-
 QAccessibleInterface* HostFactory(const QString&, QObject* object) {
-    auto it = Hosts().find(object);
-    return it == Hosts().end() ? nullptr : new BkHostAccessible(it->second);
+    CBkDialogView* view = BkAccessibleOwners<CBkDialogView>::Find(object);
+    return view ? new BkHostAccessible(view) : nullptr;
 }
 
 }  // namespace
@@ -184,10 +179,6 @@ void NotifyAccessibleFocus(CBkDialogView* view, BkElementHandle handle) {
     QAccessibleEvent event(host->ControlInterface(handle), QAccessible::Focus);
     QAccessible::updateAccessibility(&event);
 }
-
-void AddAccessibleHost(CBkDialogView* view) { Hosts()[static_cast<QObject*>(view)] = view; }
-
-void RemoveAccessibleHost(CBkDialogView* view) { Hosts().erase(static_cast<QObject*>(view)); }
 
 void InstallBkAccessibility() {
     static const bool installed = [] {

@@ -13,11 +13,7 @@ class CBkDialogView;
 void NotifyAccessibleFocus(CBkDialogView* view, BkElementHandle handle);
 
 // Installs the accessibility factory of the host windows (once; later calls do nothing).
+// Host windows register themselves with BkAccessibleOwners<CBkDialogView>.
 void InstallBkAccessibility();
-// Every host window says when it comes and goes: the factory recognises hosts by address,
-// since objects of other libraries (the web engine's, built without run-time type
-// information) cannot be asked their type with dynamic_cast.
-void AddAccessibleHost(CBkDialogView* view);
-void RemoveAccessibleHost(CBkDialogView* view);
 
 }  // namespace skin

@@ -5,6 +5,7 @@
 
 #include "skin/element/bk_handle_map.h"
 #include "skin/host/bk_accessible.h"
+#include "skin/host/bk_accessible_owners.h"
 #include "skin/element/bk_xml.h"
 #include "skin/resource/bk_resource_loader.h"
 #include "skin/style/bk_value_parse.h"
@@ -13,7 +14,7 @@ namespace skin {
 
 CBkDialogView::CBkDialogView(const BkHostOptions& options, QWidget* parent) : QWidget(parent), options_(options) {
     InstallBkAccessibility();
-    AddAccessibleHost(this);
+    BkAccessibleOwners<CBkDialogView>::Add(this);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     // Every pixel comes from the back buffer: nothing is erased underneath.
@@ -23,7 +24,7 @@ CBkDialogView::CBkDialogView(const BkHostOptions& options, QWidget* parent) : QW
 }
 
 CBkDialogView::~CBkDialogView() {
-    RemoveAccessibleHost(this);
+    BkAccessibleOwners<CBkDialogView>::Remove(this);
     // Elements that outlive this line would still ask a dying host to repaint them.
     destroying_ = true;
     header_.reset();
