@@ -75,19 +75,18 @@ void ShareDataWithGroup() {
     g_shared = true;
 }
 
-mode_t NewFileMode() {
-    const mode_t mask = g_shared ? (ProcessUmask() & ~static_cast<mode_t>(0070)) : ProcessUmask();
-    return 0666 & ~mask;
-}
+namespace {
+// The umask new files and folders meet: the process's, without its group bits once shared.
+mode_t CreationMask() { return g_shared ? ProcessUmask() & ~static_cast<mode_t>(0070) : ProcessUmask(); }
+}  // namespace
+
+mode_t NewFileMode() { return 0666 & ~CreationMask(); }
 
 mode_t ReplacementMode(mode_t kept) {
     kept &= 07777;
     return g_shared && (kept & 0040) ? kept | 0020 : kept;
 }
 
-mode_t NewFolderMode() {
-    const mode_t mask = g_shared ? (ProcessUmask() & ~static_cast<mode_t>(0070)) : ProcessUmask();
-    return 0777 & ~mask;
-}
+mode_t NewFolderMode() { return 0777 & ~CreationMask(); }
 
 }  // namespace platform
