@@ -31,10 +31,10 @@ void AppendItem(std::string& xml, size_t i, const CatalogueShape& shape) {
     std::snprintf(item, sizeof item,
                   "      <Item>\n"
                   "        <Condition %s/>\n"
-                  "        <CN><DownURL>http://download.windowsupdate.com/d/msdownload/update/software/secu/%u/%02u/"
+                  "        <CN><DownURL>%s/d/msdownload/update/software/secu/%u/%02u/"
                   "windows-kb%u-%s_%016llx%s.msu</DownURL><Size>%llu</Size></CN>\n"
                   "      </Item>\n",
-                  condition.c_str(), 2008 + kb % 15, 1 + kb % 12, kb, i % 2 ? "x64" : "x86",
+                  condition.c_str(), shape.host.c_str(), 2008 + kb % 15, 1 + kb % 12, kb, i % 2 ? "x64" : "x86",
                   static_cast<unsigned long long>(h), changed ? "-v2" : "",
                   static_cast<unsigned long long>(100000 + h % 400000000));
     xml += item;

@@ -12,6 +12,7 @@ struct CatalogueShape {
     size_t count = 0;        // file records
     bool office = false;     // Office conditions instead of system ones
     size_t changeEvery = 0;  // every changeEvery-th record gets another URL (0: none)
+    std::string host = "http://download.windowsupdate.com";  // of every download URL
 };
 
 std::string GenerateCatalogueXml(const CatalogueShape& shape);

@@ -34,14 +34,14 @@ CliSession::CliSession() {
 
 CliSession::~CliSession() { LogWriter::Instance().Stop(); }
 
-bool LoadCatalogue(std::string& error) {
+bool LoadCatalogue(std::string& error, const patchdb::RowSelection& selection) {
     const std::wstring db = NuvGlobalConfig::Instance().LocalDbPath();
     if (!platform::FileOpenable(db)) {
         error = "no patch database at " + platform::WideToUtf8(db) + "; run 'patchdesk-cli sync' first";
         return false;
     }
     patchdb::PatchList().clear();
-    if (patchdb::GetPatchListFromLocalDB(db) != 0) {
+    if (patchdb::GetPatchListFromLocalDB(db, selection) != 0) {
         error = "cannot read the patch database " + platform::WideToUtf8(db) + " (see Patchdesk.log)";
         return false;
     }

@@ -4,6 +4,7 @@
 // the import of KbDir that a database upgrade runs.
 #include <string>
 
+#include "patchdb/row_selection.h"
 #include "platform/folder_lock.h"
 
 class CliSession {
@@ -20,8 +21,9 @@ public:
 // when the command must not go on.
 bool LockInstallation(platform::FolderLock& lock, bool noWait, std::string& error);
 
-// PatchList read afresh from the patch database; false with a message for the user.
-bool LoadCatalogue(std::string& error);
+// PatchList read afresh from the patch database, every row or the selected ones; false
+// with a message for the user.
+bool LoadCatalogue(std::string& error, const patchdb::RowSelection& selection = {});
 
 // "patchdesk-cli: <message>" on stderr; returns the exit status 1.
 int Fail(const std::string& message);

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/catalogue_selection.h"
 #include "cli/cli_session.h"
 #include "download/download_reasons.h"
 #include "cli/filter_options.h"
@@ -313,7 +314,15 @@ int RunDownloadCommand(int argc, char** argv) {
     // Ctrl-C is taken by this thread only, so it is blocked before any other thread starts.
     StopSignals signals;
     CliSession session;
-    if (std::string error; !LoadCatalogue(error)) return report.Fail(error);
+    // Only the rows the command can take are read.
+    std::vector<std::string> names = options.Positional();
+    for (const PatchRequest& request : requests) names.push_back(request.url);
+    patchdb::RowSelection selection;
+    if (options.Has("requested")) selection = patchdb::RowsWithCategory(kCategoryRequested);
+    else if (options.Has("all")) selection = SelectionOfCriteria(criteria);
+    const bool lookUp = !names.empty() && names.size() <= kNamedRowsAtMost;
+    if (std::string error; lookUp ? !LoadNamedRecords(names, error) : !LoadCatalogue(error, selection))
+        return report.Fail(error);
 
     PatchFileRefs wanted;
     std::vector<std::wstring> unknown;  // requested addresses this catalogue does not know

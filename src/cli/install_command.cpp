@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "cli/catalogue_selection.h"
 #include "cli/cli_session.h"
 #include "cli/options.h"
 #include "cli/record_selection.h"
@@ -109,7 +110,9 @@ int RunInstallCommand(int argc, char** argv) {
     CliSession session;
     if (NuvPatchInstallLogic::PatchStore().empty())
         return report.Fail("not us environment: no management center is installed here, so there is no patch store");
-    if (std::string error; !LoadCatalogue(error)) return report.Fail(error);
+    // Named patches are looked up; --all needs every record a file of the KB folder may be.
+    if (std::string error; options.Has("all") ? !LoadCatalogue(error) : !LoadNamedRecords(options.Positional(), error))
+        return report.Fail(error);
 
     auto& logic = NuvPatchInstallLogic::Instance();
     const PatchFileRefs downloaded = logic.GetInstallList();

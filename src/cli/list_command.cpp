@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cli/catalogue_selection.h"
 #include "cli/cli_session.h"
 #include "cli/filter_options.h"
 #include "cli/options.h"
@@ -54,7 +55,9 @@ int RunListCommand(int argc, char** argv) {
     }
 
     CliSession session;
-    if (std::string error; !LoadCatalogue(error)) return Fail(error);
+    const patchdb::RowSelection selection =
+        options.Has("downloaded") ? patchdb::RowsWithState(kStateDownloaded) : SelectionOfCriteria(criteria);
+    if (std::string error; !LoadCatalogue(error, selection)) return Fail(error);
 
     PatchFileRefs records;
     if (options.Has("downloaded")) {

@@ -39,7 +39,7 @@ int RunRequestsCommand(int argc, char** argv) {
     if (args.empty() || args[0] != "export") return UsageError("requests", "the only action is 'export FILE'");
     if (args.size() != 2) return UsageError("requests", "name one file to write the request list to");
     CliSession session;
-    if (std::string error; !LoadCatalogue(error)) return Fail(error);
+    if (std::string error; !LoadCatalogue(error, patchdb::RowsWithCategory(kCategoryRequested))) return Fail(error);
     const std::vector<PatchRequest> requests = CollectRequests();
     const std::string json = RequestListJson(requests);
     if (args[1] == "-") {

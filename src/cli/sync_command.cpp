@@ -13,8 +13,7 @@
 #include "download/nuv_patch_update_callback.h"
 #include "library/nuv_patch_library_logic.h"
 #include "library/sync_status_text.h"
-#include "patchdb/patch_list.h"
-#include "patchdb/patch_views.h"
+#include "patchdb/patch_queries.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "shell/nuv_global_config.h"
@@ -184,8 +183,11 @@ int RunSyncCommand(int argc, char** argv) {
                         " (see Patchdesk.log)");
     }
 
-    const size_t all = patchdb::PatchList().size();
-    const size_t waiting = patchdb::GetUndownloadedView().size();
+    // Counted in the database: a synchronization that found nothing changed read no records.
+    patchdb::CatalogueCounts counts;
+    patchdb::CountCatalogue(NuvGlobalConfig::Instance().LocalDbPath(), counts);
+    const auto all = static_cast<size_t>(counts.rows);
+    const auto waiting = static_cast<size_t>(counts.undownloaded);
     term::Print(report.Text(), L"同步完成：本地库共 " + std::to_wstring(all) + L" 个补丁文件，其中 " +
                                    std::to_wstring(waiting) + L" 个未下载\n");
     report.Count("patches", static_cast<long long>(all));

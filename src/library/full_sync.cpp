@@ -90,7 +90,7 @@ std::string NuvPatchLibraryLogic::DataFilesStamp(const std::vector<std::wstring>
         if (auto it = installedCrcs_.find(path); it != installedCrcs_.end()) {
             crc = it->second;
         } else if (platform::PathExists(path)) {
-            crc = library::FileCrc32(path);
+            crc = crcCache_.Crc(path);
             if (!crc) return {};  // there but unreadable: no shortcut
         }
         files.emplace_back(path, crc);
@@ -102,9 +102,14 @@ int NuvPatchLibraryLogic::SynchronFullPatch() {
     const std::wstring& db = NuvGlobalConfig::Instance().LocalDbPath();
     NUV_LOG(kTag, 64, "Acquiring local library.");
     Raise(kSynReadingLocal);
+    // The catalogue is read only when the data files must be: with a million records that
+    // reading costs more than all the rest of a run that finds nothing changed.
     PatchFileList& patches = patchdb::PatchList();
-    if (patches.empty() && patchdb::GetPatchListFromLocalDB(db) != patchdb::kResultOk) NoteFailure(SyncFailure::Database);
-    NUV_LOG(kTag, 67, "Get %d local patch(s).", static_cast<int>(patches.size()));
+    patchdb::CatalogueCounts counts;
+    const bool counted = patchdb::CountCatalogue(db, counts) == patchdb::kResultOk;
+    if (!counted) NoteFailure(SyncFailure::Database);
+    const size_t catalogueSize = patches.empty() ? static_cast<size_t>(counts.rows) : patches.size();
+    NUV_LOG(kTag, 67, "Get %d local patch(s).", static_cast<int>(catalogueSize));
 
     Raise(kSynReadingConfig);
     std::vector<std::wstring> names, paths;
@@ -114,16 +119,18 @@ int NuvPatchLibraryLogic::SynchronFullPatch() {
         return 2;
     }
     Raise(kSynUpdatingFiles);
+    if (std::string text; patchdb::GetDataFileChecksums(db, text)) crcCache_.Load(text);
     UpdateLibraryFiles(names);
 
     // Data files that are still those last read whole list as many URLs as then: when that
     // is the catalogue's size and nothing waits to be merged, they need not be read.
     const std::string stamp = DataFilesStamp(paths);
+    if (crcCache_.Changed()) patchdb::SetDataFileChecksums(db, crcCache_.Save());
     std::string stored;
     bool pending = false;
     bool pendingRead = false;
-    if (!dataFileUpdated_ && !stamp.empty() && patchdb::GetCatalogueStamp(db, stored) &&
-        stored == stamp + " " + std::to_string(patches.size())) {
+    if (!dataFileUpdated_ && !stamp.empty() && counted && patchdb::GetCatalogueStamp(db, stored) &&
+        stored == stamp + " " + std::to_string(catalogueSize)) {
         patchdb::GetPendingMerge(db, pending);
         pendingRead = true;
         if (!pending) {
@@ -136,10 +143,12 @@ int NuvPatchLibraryLogic::SynchronFullPatch() {
             installedDocs_.clear();
             Raise(kSynComparing);
             NUV_LOG(kTag, 102, "the size of new PatchList is equal to old.");
+            if (patches.empty()) patchdb::DeferPatchList();
             return 0;
         }
     }
 
+    if (patches.empty() && patchdb::GetPatchListFromLocalDB(db) != patchdb::kResultOk) NoteFailure(SyncFailure::Database);
     library::CatalogueRead fresh;
     const bool readable = ReadDataFiles(paths, fresh);
     Raise(kSynComparing);

@@ -207,7 +207,7 @@ bool NuvPatchLibraryLogic::UpdateLibraryFiles(const std::vector<std::wstring>& n
         std::wstring installedName;
         platform::Folder installedFolder = FolderOf(wanted, installedName);
         auto crc = installedFolder.IsOpen() && installedFolder.IsRegularFile(installedName)
-                       ? library::FileCrc32(installed) : std::nullopt;
+                       ? crcCache_.Crc(installed) : std::nullopt;
         if (crc && std::to_wstring(*crc) == e.C) {
             installedCrcs_[installed] = *crc;
             continue;

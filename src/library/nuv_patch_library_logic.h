@@ -12,6 +12,7 @@
 
 #include "download/callback_slot.h"
 #include "download/net_options.h"
+#include "library/file_crc_cache.h"
 #include "patchdb/patch_record.h"
 #include "patchdb/sync_progress.h"
 
@@ -157,6 +158,7 @@ private:
     // the checksums of installed files this run has computed.
     std::unordered_map<std::wstring, std::unique_ptr<library::CatalogueDocument>> installedDocs_;
     std::unordered_map<std::wstring, uint32_t> installedCrcs_;
+    library::FileCrcCache crcCache_;  // of the installed data files, kept in the database
     SyncFailure failure_ = SyncFailure::None;
     LibraryTransferLimits limits_;
     std::mutex downloadLock_;  // serialises index and data file downloads

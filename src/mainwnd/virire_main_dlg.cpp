@@ -11,6 +11,7 @@
 #include "mainwnd/fill_list.h"
 #include "mainwnd/table_text.h"
 #include "mainwnd/vul_list_ctrl.h"
+#include "patchdb/patch_list.h"
 #include "patchdb/patch_views.h"
 #include "platform/text.h"
 #include "shell/nuv_global_config.h"
@@ -98,6 +99,7 @@ void CVirireMainDlg::OpeningThread() {
         Post([this] { SetText(kIdProgressText, L"正在等待另一个程序结束……"); });
     });
     const int result = NuvPatchLibraryLogic::Instance().MainSynchron();
+    patchdb::GetPatchList();  // read here when the synchronization did not, not on the window's thread
     installationLock_.Release();
     Post([this, result] { ShowOpened(result); });
     openingDone_ = true;

@@ -11,34 +11,40 @@
 namespace patchdb {
 namespace {
 
-constexpr char kKey[] = "catalogueurls";
+constexpr char kStampKey[] = "catalogueurls";
+constexpr char kChecksumsKey[] = "datafilecrcs";
 
-}  // namespace
-
-bool GetCatalogueStamp(const std::wstring& path, std::string& stamp) {
-    stamp.clear();
+bool GetQuietly(const std::wstring& path, const char* key, std::string& value) {
+    value.clear();
     if (!platform::FileOpenable(path)) return false;
     try {
         CppSQLite3DB db;
         detail::OpenDatabase(db, path);
         if (!db.TableExists("ConfigurationInfo")) return false;
-        std::optional<std::string> value = detail::ReadSetting(db, kKey);
-        if (!value) return false;
-        stamp = std::move(*value);
+        std::optional<std::string> stored = detail::ReadSetting(db, key);
+        if (!stored) return false;
+        value = std::move(*stored);
         return true;
     } catch (const CppSQLite3Exception&) {
         return false;
     }
 }
 
-void SetCatalogueStamp(const std::wstring& path, const std::string& stamp) {
+void SetQuietly(const std::wstring& path, const char* key, const std::string& value) {
     if (!platform::FileOpenable(path)) return;
     try {
         CppSQLite3DB db;
         detail::OpenDatabase(db, path);
-        if (db.TableExists("ConfigurationInfo")) detail::WriteSetting(db, kKey, stamp);
+        if (db.TableExists("ConfigurationInfo")) detail::WriteSetting(db, key, value);
     } catch (const CppSQLite3Exception&) {
     }
 }
+
+}  // namespace
+
+bool GetCatalogueStamp(const std::wstring& path, std::string& stamp) { return GetQuietly(path, kStampKey, stamp); }
+void SetCatalogueStamp(const std::wstring& path, const std::string& stamp) { SetQuietly(path, kStampKey, stamp); }
+bool GetDataFileChecksums(const std::wstring& path, std::string& text) { return GetQuietly(path, kChecksumsKey, text); }
+void SetDataFileChecksums(const std::wstring& path, const std::string& text) { SetQuietly(path, kChecksumsKey, text); }
 
 }  // namespace patchdb

@@ -49,7 +49,7 @@ private:
 
 }  // namespace
 
-int GetPatchListFromLocalDB(const std::wstring& path) {
+int GetPatchListFromLocalDB(const std::wstring& path, const RowSelection& selection) {
     PatchFileList& list = PatchList();
     int result = detail::RunOnDatabase({kTag, 356, 370, 425}, path, [&](CppSQLite3DB& db, detail::OperationState& state) {
         // URLs and KB numbers are matched on the column bytes: a row whose URL came before
@@ -58,15 +58,29 @@ int GetPatchListFromLocalDB(const std::wstring& path) {
         RecentTexts names, spIds;
         // The largest row number bounds the rows, and SQLite finds it without a scan; after
         // many deletions it overstates them, hence the cap.
-        constexpr int64_t kReservedAtMost = 1 << 20;
-        CppSQLite3Query last = db.Query("SELECT max(rowid) FROM HostSysLeakScanInfo");
-        const auto rows = static_cast<size_t>(std::clamp<int64_t>(last.Int64Column(0), 0, kReservedAtMost));
-        last.Finalize();
-        list.reserve(list.size() + rows);
-        seenUrls.Reserve(rows);
-        kbById.Reserve(rows);
+        if (selection.Everything()) {
+            constexpr int64_t kReservedAtMost = 1 << 20;
+            CppSQLite3Query last = db.Query("SELECT max(rowid) FROM HostSysLeakScanInfo");
+            const auto rows = static_cast<size_t>(std::clamp<int64_t>(last.Int64Column(0), 0, kReservedAtMost));
+            last.Finalize();
+            list.reserve(list.size() + rows);
+            seenUrls.Reserve(rows);
+            kbById.Reserve(rows);
+        }
 
-        CppSQLite3Query query = db.Query(kSelect);
+        // Rows in the table's order, as a whole reading gives them, whichever index finds them.
+        // A selection reads every row of the updates it touches, so that each record has the
+        // KB text of its update's first row, as in a whole reading.
+        // Written as row numbers of two lookups, which SQLite answers from the indexes.
+        CppSQLite3Statement select = db.Prepare(
+            selection.Everything()
+                ? std::string(kSelect)
+                : std::string(kSelect) + " WHERE rowid IN (SELECT rowid FROM HostSysLeakScanInfo WHERE " + selection.where +
+                      " UNION SELECT rowid FROM HostSysLeakScanInfo WHERE KBID COLLATE NOCASE IN (SELECT KBID FROM "
+                      "HostSysLeakScanInfo WHERE " + selection.where + ")) ORDER BY rowid");
+        const size_t bound = selection.params.size();
+        for (size_t i = 0; i < 2 * bound; ++i) select.BindText(static_cast<int>(i + 1), selection.params[i % bound]);
+        CppSQLite3Query query = select.ExecuteQuery();
         state.looping = true;
         for (; !query.AtEnd(); query.Next()) {
             const std::string_view url = query.TextColumnView(kBulletinUrl);

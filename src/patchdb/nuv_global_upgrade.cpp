@@ -22,11 +22,16 @@ constexpr char kCreateUnknownSysLeakScanInfo[] =
 constexpr char kCreateConfigurationInfo[] =
     "CREATE TABLE ConfigurationInfo (ID INTEGER PRIMARY KEY, KeyName VARCHAR(32), KeyValue VARCHAR(128));";
 
-// Every catalogue statement looks rows up by URL; without these indexes each lookup
-// reads the whole table. An extra index leaves the file readable as before.
-constexpr char kCreateUrlIndexes[] =
+// Every catalogue statement looks rows up by URL, and commands on a few updates look them
+// up by KB number or by flag; without these indexes each lookup reads the whole table. The
+// flags' index also counts the catalogue without reading its rows. An extra index leaves
+// the file readable as before.
+constexpr char kCreateIndexes[] =
     "CREATE INDEX IF NOT EXISTS HostSysLeakScanInfo_Bulletin_url ON HostSysLeakScanInfo (Bulletin_url);"
-    "CREATE INDEX IF NOT EXISTS UnknownSysLeakScanInfo_Bulletin_url ON UnknownSysLeakScanInfo (Bulletin_url);";
+    "CREATE INDEX IF NOT EXISTS UnknownSysLeakScanInfo_Bulletin_url ON UnknownSysLeakScanInfo (Bulletin_url);"
+    "CREATE INDEX IF NOT EXISTS HostSysLeakScanInfo_KBID ON HostSysLeakScanInfo (KBID COLLATE NOCASE);"
+    "CREATE INDEX IF NOT EXISTS HostSysLeakScanInfo_Flags ON HostSysLeakScanInfo (State, Category);"
+    "CREATE INDEX IF NOT EXISTS HostSysLeakScanInfo_Category ON HostSysLeakScanInfo (Category);";
 
 std::mutex importLock;
 NuvGlobalUpgrade::ImportFolder& ImportStep() {
@@ -38,12 +43,12 @@ using patchdb::detail::LogDbFailure;
 
 // Databases made by earlier programs get the indexes at their first check. A database
 // that cannot take them still works, only slower, and the failure shows in the log.
-void AddUrlIndexes(const std::wstring& path) {
+void AddIndexes(const std::wstring& path) {
     try {
         CppSQLite3DB db;
         db.Open(platform::WideToUtf8(path));
         if (db.TableExists("HostSysLeakScanInfo") && db.TableExists("UnknownSysLeakScanInfo"))
-            db.ExecScript(kCreateUrlIndexes);
+            db.ExecScript(kCreateIndexes);
     } catch (const CppSQLite3Exception& error) {
         LogDbFailure("NuvGlobalUpgrade::CheckDatabase", __LINE__, "create index error!", error);
     }
@@ -75,7 +80,7 @@ int NuvGlobalUpgrade::CreateDatabase(const std::wstring& path) {
             insert.BindText(2, platform::WideToAnsi(std::to_wstring(kCurrentVersion)));
             insert.Execute();
         }
-        db.ExecScript(kCreateUrlIndexes);
+        db.ExecScript(kCreateIndexes);
         db.Close();
         NUV_LOG(kTag, 62, "create database success!");
         return patchdb::kResultOk;
@@ -139,7 +144,7 @@ int NuvGlobalUpgrade::CheckDatabase() {
     currentVersion_ = kCurrentVersion;
     int result = CreateDatabase(config.LocalDbPath());
     if (result == patchdb::kResultFileExists) {
-        AddUrlIndexes(config.LocalDbPath());
+        AddIndexes(config.LocalDbPath());
         int version = databaseVersion_;
         GetDatabaseVersion(config.LocalDbPath(), version);
         databaseVersion_ = version;

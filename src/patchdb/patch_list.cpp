@@ -1,12 +1,20 @@
 #include "patchdb/patch_list.h"
 
+#include <atomic>
+
 #include "patchdb/patch_queries.h"
 #include "shell/nuv_global_config.h"
 
 namespace patchdb {
+namespace {
+
+std::atomic<bool> deferred{false};
+
+}  // namespace
 
 PatchFileList& PatchList() {
     static PatchFileList list;
+    if (deferred.exchange(false) && list.empty()) GetPatchListFromLocalDB(NuvGlobalConfig::Instance().LocalDbPath());
     return list;
 }
 
@@ -15,5 +23,7 @@ PatchFileList& GetPatchList() {
     if (list.empty()) GetPatchListFromLocalDB(NuvGlobalConfig::Instance().LocalDbPath());
     return list;
 }
+
+void DeferPatchList() { deferred = true; }
 
 }  // namespace patchdb

@@ -6,9 +6,12 @@
 
 namespace patchdb {
 
-// The list as it stands, possibly empty.
+// The list as it stands, possibly empty; read first when a synchronization deferred it.
 PatchFileList& PatchList();
 // The list, first loaded from LocalDbPath when it is empty.
 PatchFileList& GetPatchList();
+// A synchronization found the database current without reading it: the list, still
+// empty, is read from the database at its next use rather than taken for an empty one.
+void DeferPatchList();
 
 }  // namespace patchdb

@@ -9,13 +9,22 @@
 
 #include "patchdb/patch_record.h"
 #include "patchdb/result_codes.h"
+#include "patchdb/row_selection.h"
 #include "patchdb/sync_progress.h"
 
 namespace patchdb {
 
-// NuvPatchLibraryLogic: appends every row to PatchList; the first row of a URL wins, and
-// rows of one KBID share the KB record of the first of them.
-int GetPatchListFromLocalDB(const std::wstring& path);
+// NuvPatchLibraryLogic: appends every row (or the selected ones) to PatchList; the first
+// row of a URL wins, and rows of one KBID share the KB record of the first of them.
+int GetPatchListFromLocalDB(const std::wstring& path, const RowSelection& selection = {});
+
+// The catalogue's size without reading it: its rows, and those neither hidden nor
+// downloaded. Counted on an index, not on the rows.
+struct CatalogueCounts {
+    int64_t rows = 0;
+    int64_t undownloaded = 0;
+};
+int CountCatalogue(const std::wstring& path, CatalogueCounts& counts);
 
 // NuvPatchLibraryLogic: inserts one row per record; status 13 after each.
 int AddNewPath2DB(const std::wstring& path, const PatchFileList& records, const SyncProgress& progress = {});
@@ -58,5 +67,8 @@ int GetLastSyncTime(const std::wstring& path, int64_t& seconds);
 // catalogue_stamp.cpp). Quiet: false, or nothing stored, when the database does not serve.
 bool GetCatalogueStamp(const std::wstring& path, std::string& stamp);
 void SetCatalogueStamp(const std::wstring& path, const std::string& stamp);
+// The same for the remembered checksums of the installed data files (library/file_crc_cache.h).
+bool GetDataFileChecksums(const std::wstring& path, std::string& text);
+void SetDataFileChecksums(const std::wstring& path, const std::string& text);
 
 }  // namespace patchdb

@@ -72,3 +72,19 @@ TEST_F(SyncTest, UnchangedFilesStillMendTheDatabase) {
     ASSERT_EQ(patchdb::GetPendingMerge(db, pending), patchdb::kResultOk);
     EXPECT_FALSE(pending);
 }
+
+// A program start that finds the data files as they were reads no record: it counts the
+// catalogue in the database, and the list is read when it is first used.
+TEST_F(SyncTest, UnchangedFilesLeaveTheCatalogueUnread) {
+    Publish(Urls(6));
+    ASSERT_EQ(logic.MainSynchron(), 0);
+    patchdb::PatchList().clear();
+    const std::string before = Log();
+    NuvPatchLibraryLogic later;
+    ASSERT_EQ(later.MainSynchron(), 0);
+    const std::string run = Log().substr(before.size());
+    EXPECT_EQ(run.find("GetPatchListFromLocalDB"), std::string::npos) << run;
+    EXPECT_NE(run.find("Get 6 local patch(s)."), std::string::npos) << run;
+    EXPECT_EQ(patchdb::PatchList().size(), 6u);
+    EXPECT_NE(Log().find("GetPatchListFromLocalDB,431]Get 6 patch(s)", before.size()), std::string::npos);
+}

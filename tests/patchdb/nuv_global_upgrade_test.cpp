@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "patchdb/nuv_global_upgrade.h"
+#include "patchdb/row_selection.h"
 #include "patchdb_fixture.h"
 #include "platform/files.h"
 #include "shell/nuv_global_config.h"
@@ -40,15 +41,30 @@ TEST_F(NuvGlobalUpgradeTest, CreatesTheSchemaExactlyAndVersionTwo) {
 
 TEST_F(NuvGlobalUpgradeTest, UrlLookupsAreIndexedInNewAndEarlierDatabases) {
     const std::string indexes = "SELECT name FROM sqlite_master WHERE type='index' ORDER BY name";
-    const std::vector<std::string> expected{"HostSysLeakScanInfo_Bulletin_url", "UnknownSysLeakScanInfo_Bulletin_url"};
+    const std::vector<std::string> expected{"HostSysLeakScanInfo_Bulletin_url", "HostSysLeakScanInfo_Category",
+                                            "HostSysLeakScanInfo_Flags", "HostSysLeakScanInfo_KBID",
+                                            "UnknownSysLeakScanInfo_Bulletin_url"};
     CreateDb();
     EXPECT_EQ(Rows(DbFile(), indexes), expected);
-    Sql(DbFile(), "DROP INDEX HostSysLeakScanInfo_Bulletin_url; DROP INDEX UnknownSysLeakScanInfo_Bulletin_url");
+    Sql(DbFile(), "DROP INDEX HostSysLeakScanInfo_Bulletin_url; DROP INDEX UnknownSysLeakScanInfo_Bulletin_url;"
+                  "DROP INDEX HostSysLeakScanInfo_KBID; DROP INDEX HostSysLeakScanInfo_Flags");
     EXPECT_EQ(NuvGlobalUpgrade::CheckDatabase(), 80);
     EXPECT_EQ(Rows(DbFile(), indexes), expected);
     auto plan = Rows(DbFile(), "EXPLAIN QUERY PLAN UPDATE HostSysLeakScanInfo SET State = State | 1 WHERE Bulletin_url = 'x'");
     ASSERT_FALSE(plan.empty());
     EXPECT_NE(plan[0].find("USING INDEX HostSysLeakScanInfo_Bulletin_url"), std::string::npos) << plan[0];
+    // A command on one update finds its rows by KB number in any case, and the downloaded
+    // and the requested rows are found by their flags.
+    for (const auto& [query, index] : std::vector<std::pair<std::string, std::string>>{
+             {"KBID = 'kb1' COLLATE NOCASE", "HostSysLeakScanInfo_KBID"},
+             {patchdb::RowsWithState(kStateDownloaded).where, "HostSysLeakScanInfo_Flags"},
+             {patchdb::RowsWithCategory(kCategoryRequested).where, "HostSysLeakScanInfo_Category"}}) {
+        plan = Rows(DbFile(), "EXPLAIN QUERY PLAN SELECT rowid FROM HostSysLeakScanInfo WHERE " + query);
+        std::string all;
+        for (const std::string& line : plan) all += line + "\n";
+        EXPECT_NE(all.find("INDEX " + index), std::string::npos) << query << "\n" << all;
+        EXPECT_EQ(all.find("SCAN"), std::string::npos) << query << "\n" << all;
+    }
 }
 
 TEST_F(NuvGlobalUpgradeTest, CreationFailureGivesFive) {

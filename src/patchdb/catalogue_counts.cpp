@@ -1,0 +1,22 @@
+#include "patchdb/db_operation.h"
+#include "patchdb/patch_queries.h"
+#include "patchdb/patch_record.h"
+#include "patchdb/row_selection.h"
+
+namespace patchdb {
+
+int CountCatalogue(const std::wstring& path, CatalogueCounts& counts) {
+    counts = {};
+    // SQLite counts a whole table from its smallest index's pages; the downloaded and the
+    // hidden rows, the few, are found through the flags' indexes.
+    static const std::string kCountOthers =
+        "SELECT count(*) FROM (SELECT rowid FROM HostSysLeakScanInfo WHERE " + RowsWithState(kStateDownloaded).where +
+        " UNION SELECT rowid FROM HostSysLeakScanInfo WHERE " + RowsWithCategory(kCategoryHidden).where + ")";
+    return detail::RunOnDatabase({"NuvPatchLibraryLogic::CountCatalogue", __LINE__, __LINE__, __LINE__}, path,
+                                 [&](CppSQLite3DB& db, detail::OperationState&) {
+                                     counts.rows = db.Query("SELECT count(*) FROM HostSysLeakScanInfo").Int64Column(0);
+                                     counts.undownloaded = counts.rows - db.Query(kCountOthers).Int64Column(0);
+                                 });
+}
+
+}  // namespace patchdb
