@@ -1,9 +1,11 @@
+#include "patchdb/catalogue_indexes.h"
 #include "patchdb/db_operation.h"
 #include "patchdb/patch_queries.h"
 #include "patchdb/record_values.h"
 
 namespace patchdb {
 namespace {
+constexpr size_t kBulkRows = 10000;
 constexpr char kInsert[] =
     "INSERT INTO HostSysLeakScanInfo (Bulletin_url, KBID, Name, Issueddate, Severity, OSName, OSSpID, Category, "
     "State, OffiName, Size) VALUES( ?, ?, ?, ?, ?, ?, ?, ?, ?, ? , ? ); ";
@@ -14,8 +16,12 @@ int AddNewPath2DB(const std::wstring& path, const PatchFileList& records, const 
     return detail::RunOnDatabase(
         {"NuvPatchLibraryLogic::AddNewPath2DB", 1321, 1335, 0}, path,
         [&](CppSQLite3DB& db, detail::OperationState&) {
-            CppSQLite3Statement insert = db.Prepare(kInsert);
             detail::BatchTransaction transaction(db);
+            // A first synchronization loads the whole catalogue into the empty table.
+            const bool bulk = records.size() >= kBulkRows &&
+                              db.Query("SELECT NOT EXISTS (SELECT 1 FROM HostSysLeakScanInfo)").IntColumn(0) != 0;
+            if (bulk) detail::DropRecordIndexes(db);
+            CppSQLite3Statement insert = db.Prepare(kInsert);
             progress.SetTotal(static_cast<int32_t>(records.size()));
             int32_t done = 0;
             for (const auto& record : records) {
@@ -35,6 +41,8 @@ int AddNewPath2DB(const std::wstring& path, const PatchFileList& records, const 
                 insert.Execute();
                 progress.Report(kSyncRecordInserted, ++done);
             }
+            insert.Finalize();
+            if (bulk) detail::CreateCatalogueIndexes(db);
             transaction.Commit();
         });
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "patchdb/catalogue_indexes.h"
 #include "patchdb/cpp_sqlite3.h"
 #include "patchdb/db_operation.h"
 #include "platform/files.h"
@@ -22,17 +23,6 @@ constexpr char kCreateUnknownSysLeakScanInfo[] =
 constexpr char kCreateConfigurationInfo[] =
     "CREATE TABLE ConfigurationInfo (ID INTEGER PRIMARY KEY, KeyName VARCHAR(32), KeyValue VARCHAR(128));";
 
-// Every catalogue statement looks rows up by URL, and commands on a few updates look them
-// up by KB number or by flag; without these indexes each lookup reads the whole table. The
-// flags' index also counts the catalogue without reading its rows. An extra index leaves
-// the file readable as before.
-constexpr char kCreateIndexes[] =
-    "CREATE INDEX IF NOT EXISTS HostSysLeakScanInfo_Bulletin_url ON HostSysLeakScanInfo (Bulletin_url);"
-    "CREATE INDEX IF NOT EXISTS UnknownSysLeakScanInfo_Bulletin_url ON UnknownSysLeakScanInfo (Bulletin_url);"
-    "CREATE INDEX IF NOT EXISTS HostSysLeakScanInfo_KBID ON HostSysLeakScanInfo (KBID COLLATE NOCASE);"
-    "CREATE INDEX IF NOT EXISTS HostSysLeakScanInfo_Flags ON HostSysLeakScanInfo (State, Category);"
-    "CREATE INDEX IF NOT EXISTS HostSysLeakScanInfo_Category ON HostSysLeakScanInfo (Category);";
-
 std::mutex importLock;
 NuvGlobalUpgrade::ImportFolder& ImportStep() {
     static NuvGlobalUpgrade::ImportFolder step;
@@ -48,7 +38,7 @@ void AddIndexes(const std::wstring& path) {
         CppSQLite3DB db;
         db.Open(platform::WideToUtf8(path));
         if (db.TableExists("HostSysLeakScanInfo") && db.TableExists("UnknownSysLeakScanInfo"))
-            db.ExecScript(kCreateIndexes);
+            patchdb::detail::CreateCatalogueIndexes(db);
     } catch (const CppSQLite3Exception& error) {
         LogDbFailure("NuvGlobalUpgrade::CheckDatabase", __LINE__, "create index error!", error);
     }
@@ -80,7 +70,7 @@ int NuvGlobalUpgrade::CreateDatabase(const std::wstring& path) {
             insert.BindText(2, platform::WideToAnsi(std::to_wstring(kCurrentVersion)));
             insert.Execute();
         }
-        db.ExecScript(kCreateIndexes);
+        patchdb::detail::CreateCatalogueIndexes(db);
         db.Close();
         NUV_LOG(kTag, 62, "create database success!");
         return patchdb::kResultOk;

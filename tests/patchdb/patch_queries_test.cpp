@@ -251,3 +251,22 @@ TEST_F(PatchQueriesTest, GetPatchListLoadsOnlyWhileEmpty) {
 
 }  // namespace
 }  // namespace patchdbtest
+
+namespace patchdbtest {
+namespace {
+
+// A first synchronization's load into the empty table builds the indexes after the rows;
+// the table ends as a row-by-row insertion leaves it, indexes and all.
+TEST_F(PatchQueriesTest, BulkLoadEndsWithEveryIndex) {
+    PatchFileList records;
+    for (int i = 0; i < 12000; ++i) records.push_back(MakeRecord(L"http://x/" + std::to_wstring(i) + L".exe"));
+    const auto indexes = Rows(DbFile(), "SELECT name FROM sqlite_master WHERE type='index' ORDER BY name");
+    ASSERT_EQ(patchdb::AddNewPath2DB(DbPath(), records), 0);
+    EXPECT_EQ(Rows(DbFile(), "SELECT name FROM sqlite_master WHERE type='index' ORDER BY name"), indexes);
+    EXPECT_EQ(Rows(DbFile(), "SELECT count(*), count(DISTINCT Bulletin_url) FROM HostSysLeakScanInfo"),
+              std::vector<std::string>{"12000|12000"});
+    EXPECT_EQ(Rows(DbFile(), "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+}
+
+}  // namespace
+}  // namespace patchdbtest
