@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "library/catalogue_parts.h"
 #include "library/xml_depth.h"
 #include "platform/text.h"
 #include "shell/log_writer.h"
@@ -10,6 +11,24 @@ namespace library {
 namespace {
 
 bool Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+constexpr unsigned kOptions = pugi::parse_escapes | pugi::parse_cdata | pugi::parse_comments | pugi::parse_pi |
+                             pugi::parse_declaration | pugi::parse_doctype;
+
+// The text without the updates element's content parses, and the parser finds that
+// element where the cut found it: then the whole text is well-formed exactly when every
+// part is, and its updates are the parts' top-level elements.
+bool SkeletonAgrees(std::string_view text, const CatalogueParts& cut) {
+    std::string skeleton;
+    skeleton.reserve(cut.contentBegin + text.size() - cut.contentEnd);
+    skeleton.append(text.substr(0, cut.contentBegin));
+    skeleton.append(text.substr(cut.contentEnd));
+    pugi::xml_document doc;
+    if (!doc.load_buffer_inplace(skeleton.data(), skeleton.size(), kOptions, pugi::encoding_utf8)) return false;
+    const pugi::xml_node updates = doc.document_element().child("Updates");
+    return updates.type() == pugi::node_element && !updates.first_child() &&
+           static_cast<size_t>(updates.offset_debug()) == cut.updatesTag + 1;
+}
 
 std::unique_ptr<CatalogueDocument> Parse(std::unique_ptr<CatalogueDocument> d, const std::wstring& name) {
     BkDatLibContent& content = d->content;
@@ -22,8 +41,12 @@ std::unique_ptr<CatalogueDocument> Parse(std::unique_ptr<CatalogueDocument> d, c
     // The text ends at its first zero byte, as it always has. Its bytes are taken as they
     // are (the ANSI code page), and blanks inside attribute values stay what they are.
     const size_t length = std::strlen(content.Body());
-    constexpr unsigned kOptions = pugi::parse_escapes | pugi::parse_cdata | pugi::parse_comments |
-                                  pugi::parse_pi | pugi::parse_declaration | pugi::parse_doctype;
+    const std::string_view text(content.Body(), length);
+    if (auto cut = CutCatalogue(text, CataloguePartBytes()); cut && SkeletonAgrees(text, *cut)) {
+        d->parts = std::move(cut->parts);
+        d->inParts = true;
+        return d;
+    }
     const pugi::xml_parse_result parsed =
         d->doc.load_buffer_inplace(content.MutableBody(), length, kOptions, pugi::encoding_utf8);
     if (!parsed || !d->doc.document_element()) return nullptr;
@@ -31,6 +54,30 @@ std::unique_ptr<CatalogueDocument> Parse(std::unique_ptr<CatalogueDocument> d, c
 }
 
 }  // namespace
+
+bool CatalogueDocument::VisitUpdates(const std::function<void(const pugi::xml_node& updates, size_t part)>& visit) const {
+    if (!inParts) {
+        visit(doc.document_element().child("Updates"), 0);
+        return true;
+    }
+    std::string text;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        pugi::xml_document holder;
+        const pugi::xml_node updates = ReparsePart(i, holder, text);
+        if (!updates) return false;
+        visit(updates, i);
+    }
+    return true;
+}
+
+pugi::xml_node CatalogueDocument::ReparsePart(size_t part, pugi::xml_document& holder, std::string& text) const {
+    const auto [begin, end] = parts.at(part);
+    // Parsed in place in a copy: the body stays as it is for a later reading of the part.
+    text.assign(content.Body() + begin, end - begin);
+    if (!holder.load_buffer_inplace(text.data(), text.size(), kOptions | pugi::parse_fragment, pugi::encoding_utf8))
+        return {};
+    return holder;
+}
 
 std::unique_ptr<CatalogueDocument> ParseCatalogueFile(const std::wstring& path) {
     auto d = std::make_unique<CatalogueDocument>();
@@ -41,7 +88,9 @@ std::unique_ptr<CatalogueDocument> ParseCatalogueFile(const std::wstring& path) 
 std::unique_ptr<CatalogueDocument> ParseCatalogueData(std::string_view file, const std::wstring& name) {
     auto d = std::make_unique<CatalogueDocument>();
     if (!BkDatLibContent::Decode(file, d->content)) return nullptr;
-    return Parse(std::move(d), name);
+    d = Parse(std::move(d), name);
+    if (d && d->inParts && !d->VisitUpdates([](const pugi::xml_node&, size_t) {})) return nullptr;
+    return d;
 }
 
 std::string_view ElementText(const pugi::xml_node& element, std::string& scratch) {

@@ -1,7 +1,6 @@
 #pragma once
-// The catalogues of one synchronization run, read in two steps: first every data file's
-// download URLs, which the size rule and the expiry need, then file records only for
-// the URLs the local catalogue does not know yet.
+// The catalogues of one synchronization run, read against the local catalogue: records are
+// built only for the URLs it does not know yet.
 #include <deque>
 #include <memory>
 #include <string>
@@ -49,30 +48,38 @@ private:
     mutable std::string scratch_;
 };
 
+// The data files of one synchronization run read against the catalogue as it is: the URLs
+// the catalogue has are only noted, records are built for the others as their entries come
+// (each with the names of all its entries merged), and each file is let go once read, so
+// the run holds one file's text and the new records, not every file's parsed form.
 class CatalogueRead {
 public:
-    // Takes one data file's document and notes its entries and their URLs.
-    void Add(std::unique_ptr<CatalogueDocument> doc);
+    // `existing` outlives the reading and does not change during it.
+    explicit CatalogueRead(const PatchFileList& existing);
+    ~CatalogueRead();
+
+    // Reads one data file's entries; false when a part of it turns out not to parse.
+    bool Add(std::unique_ptr<CatalogueDocument> doc);
     // Distinct download URLs of every file added: the size of the new catalogue.
-    size_t UrlCount() const { return urls_.size(); }
-    const UrlKeys& Urls() const { return urls_; }
-    // Appends one record per URL whose number is not flagged in `known` (every URL when
-    // null), in the order of their first entries, each with the names of all its entries
-    // merged; `map` is the run's URL map of the records built.
-    void BuildRecords(const std::vector<bool>* known, PatchFileList& output, PatchUrlMap& map) const;
-    // Frees the documents and what was noted of them.
-    void Clear();
+    size_t UrlCount() const { return keptUrls_ + fresh_.size(); }
+    // Per record of `existing`: whether a file lists its URL.
+    const std::vector<bool>& Kept() const { return kept_; }
+    // The records of the URLs the catalogue lacks, in the order of their first entries.
+    PatchFileList TakeNewRecords();
 
 private:
-    struct Entry {
-        pugi::xml_node kb;         // the file's first update of the entry's KB number
-        pugi::xml_node condition;  // may be empty
-        pugi::xml_node entry;      // CN or EN element
-        size_t url;                // number in urls_
-    };
-    std::vector<std::unique_ptr<CatalogueDocument>> docs_;
-    std::vector<Entry> entries_;
-    UrlKeys urls_;
+    struct Reading;
+    const PatchFileList& existing_;
+    UrlKeys existingUrls_;                  // views the existing records' URLs
+    std::vector<size_t> firstWithUrl_;      // by number in existingUrls_: an existing record
+    std::vector<size_t> nextWithUrl_;       // by record: the next one with an equal URL
+    std::vector<bool> urlKept_;             // by number in existingUrls_
+    std::vector<bool> kept_;
+    size_t keptUrls_ = 0;
+    UrlKeys fresh_;                         // URLs the catalogue lacks
+    std::vector<PatchFileRecord*> recordOf_;  // by number in fresh_
+    std::unique_ptr<Reading> reading_;      // what is carried from one file to the next
+    PatchFileList built_;
 };
 
 }  // namespace library

@@ -85,10 +85,17 @@ public:
     }
 
 private:
-    using Cache = std::unordered_map<std::string_view, SharedText>;  // views the documents' text
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    // Keys of their own: a document read in parts frees each part's text after it.
+    using Cache = std::unordered_map<std::string, SharedText, TextHash, std::equal_to<>>;
     static SharedText Get(Cache& cache, std::string_view text, void (*normalise)(std::wstring&) = nullptr) {
         if (text.empty()) return {};
-        auto [it, added] = cache.try_emplace(text);
+        auto it = cache.find(text);
+        const bool added = it == cache.end();
+        if (added) it = cache.emplace(std::string(text), SharedText()).first;
         if (added) {
             if (normalise) {
                 std::wstring wide = platform::AnsiToWide(text);
@@ -137,16 +144,8 @@ void FinishMerges(const std::vector<PatchUrlEntry*>& merged) {
     }
 }
 
-void AddEntry(const pugi::xml_node& entry, const Condition& cond, const std::shared_ptr<PatchKbRecord>& kb,
-              PatchFileList& output, PatchUrlMap& urls, std::vector<PatchUrlEntry*>& merged) {
-    std::string scratch;
-    const std::string_view url = library::ElementText(entry.child("DownURL"), scratch);
-    if (url.empty()) return;
-    auto [it, added] = urls.try_emplace(FoldKey(url));
-    if (!added) {
-        MergeEntry(it->second, cond, merged);
-        return;
-    }
+std::unique_ptr<PatchFileRecord> NewRecord(const pugi::xml_node& entry, const Condition& cond,
+                                           const std::shared_ptr<PatchKbRecord>& kb, std::string_view url) {
     auto record = std::make_unique<PatchFileRecord>();
     record->Category = kCategoryOs;
     record->OSName = cond.os;
@@ -161,9 +160,77 @@ void AddEntry(const pugi::xml_node& entry, const Condition& cond, const std::sha
     const std::string sizeText(library::ElementText(entry.child("Size"), sizeScratch));
     record->Size = std::strtoll(sizeText.c_str(), nullptr, 10);
     record->KB = kb;
-    it->second.record = record.get();
-    output.push_back(std::move(record));
+    return record;
 }
+
+void AddEntry(const pugi::xml_node& entry, const Condition& cond, const std::shared_ptr<PatchKbRecord>& kb,
+              std::string_view url, PatchFileList& output, PatchUrlMap& urls, std::vector<PatchUrlEntry*>& merged) {
+    auto [it, added] = urls.try_emplace(FoldKey(url));
+    if (!added) {
+        MergeEntry(it->second, cond, merged);
+        return;
+    }
+    it->second.record = output.emplace_back(NewRecord(entry, cond, kb, url)).get();
+}
+
+// The entries of one data file in order, each with the KB record that the first update of
+// its KB number in the file gives. That update may lie in a part read before: its record
+// is made when an entry first needs it, from the part read again if need be.
+class EntryWalk {
+public:
+    explicit EntryWalk(const library::CatalogueDocument& doc) : doc_(doc) {}
+
+    // take(kb, condition, entry, url) for each entry with a URL, `kb` a callable giving the
+    // KB record; false when a part does not parse.
+    template <typename Take>
+    bool Run(Take&& take) {
+        std::string scratch, urlScratch;
+        return doc_.VisitUpdates([&](const pugi::xml_node& updates, size_t part) {
+            part_ = part;
+            size_t ordinal = 0;
+            for (pugi::xml_node update = FirstElement(updates); update; update = NextElement(update), ++ordinal) {
+                const std::string_view number = library::ElementText(update.child("KBID"), scratch);
+                if (number.empty()) continue;
+                std::string key = platform::IsAscii(number) ? std::string(number) : platform::AnsiToUtf8(number);
+                FirstUpdate& first = first_.try_emplace(std::move(key), FirstUpdate{part, ordinal, update, nullptr}).first->second;
+                auto kb = [&]() -> const std::shared_ptr<PatchKbRecord>& { return KbOf(first); };
+                for (pugi::xml_node sub = FirstElement(update.child("Subitems")); sub; sub = NextElement(sub)) {
+                    const pugi::xml_node condition = sub.child("Condition");
+                    for (const char* language : {"CN", "EN"}) {
+                        const pugi::xml_node entry = sub.child(language);
+                        if (!entry) continue;
+                        const std::string_view url = library::ElementText(entry.child("DownURL"), urlScratch);
+                        if (!url.empty()) take(kb, condition, entry, url);
+                    }
+                }
+            }
+        });
+    }
+
+private:
+    struct FirstUpdate {
+        size_t part, ordinal;
+        pugi::xml_node node;  // valid while its part is the one being read
+        std::shared_ptr<PatchKbRecord> kb;
+    };
+    const std::shared_ptr<PatchKbRecord>& KbOf(FirstUpdate& first) {
+        if (first.kb) return first.kb;
+        if (first.part == part_) {
+            first.kb = MakeKbRecord(first.node);
+        } else {
+            pugi::xml_document holder;
+            std::string text;
+            pugi::xml_node update = FirstElement(doc_.ReparsePart(first.part, holder, text));
+            for (size_t i = 0; i < first.ordinal && update; ++i) update = NextElement(update);
+            first.kb = MakeKbRecord(update);
+        }
+        return first.kb;
+    }
+
+    const library::CatalogueDocument& doc_;
+    std::unordered_map<std::string, FirstUpdate> first_;  // by KB number
+    size_t part_ = 0;
+};
 
 }  // namespace
 
@@ -217,52 +284,72 @@ size_t UrlKeys::FindAnsi(std::string_view ansi) const {
     return Find(key, UrlKeyHash{}(key));
 }
 
-void CatalogueRead::Add(std::unique_ptr<CatalogueDocument> doc) {
-    const pugi::xml_node updates = doc->doc.document_element().child("Updates");
-    // The first update of each KB number in this file gives the KB record of all of them.
-    std::deque<std::string> ownedNumbers;
-    std::unordered_map<std::string_view, pugi::xml_node> firstOfNumber;
-    std::string scratch;
-    for (pugi::xml_node update = FirstElement(updates); update; update = NextElement(update)) {
-        std::string_view number = ElementText(update.child("KBID"), scratch);
-        if (number.empty()) continue;
-        if (number.data() == scratch.data() || !platform::IsAscii(number)) {
-            ownedNumbers.push_back(platform::IsAscii(number) ? std::string(number) : platform::AnsiToUtf8(number));
-            number = ownedNumbers.back();
-        }
-        const pugi::xml_node kb = firstOfNumber.emplace(number, update).first->second;
+// Carried from one data file of a run to the next.
+struct CatalogueRead::Reading {
+    ConditionTexts conditions;
+    std::unordered_map<PatchFileRecord*, PatchUrlEntry> merging;  // records met again
+    std::vector<PatchUrlEntry*> merged;
+    // New records of URLs outside ASCII by FoldKey, which also joins letters UrlKeys keeps apart.
+    std::unordered_map<std::string, PatchFileRecord*> byFold;
+};
 
-        for (pugi::xml_node sub = FirstElement(update.child("Subitems")); sub; sub = NextElement(sub)) {
-            const pugi::xml_node condition = sub.child("Condition");
-            for (const char* language : {"CN", "EN"}) {
-                const pugi::xml_node entry = sub.child(language);
-                if (!entry) continue;
-                const std::string_view url = ElementText(entry.child("DownURL"), scratch);
-                if (url.empty()) continue;
-                entries_.push_back({kb, condition, entry, urls_.InsertAnsi(url, url.data() != scratch.data())});
+CatalogueRead::CatalogueRead(const PatchFileList& existing)
+    : existing_(existing), nextWithUrl_(existing.size(), UrlKeys::kNone), kept_(existing.size()), reading_(std::make_unique<Reading>()) {
+    for (size_t i = 0; i < existing.size(); ++i) {
+        const size_t number = existingUrls_.InsertAnsi(existing[i]->DownURL.Ansi(), true);
+        if (number == firstWithUrl_.size()) {
+            firstWithUrl_.push_back(i);
+        } else {
+            nextWithUrl_[i] = firstWithUrl_[number];
+            firstWithUrl_[number] = i;
+        }
+    }
+    urlKept_.resize(firstWithUrl_.size());
+}
+
+CatalogueRead::~CatalogueRead() = default;
+
+bool CatalogueRead::Add(std::unique_ptr<CatalogueDocument> doc) {
+    Reading& r = *reading_;
+    EntryWalk walk(*doc);
+    return walk.Run([&](auto& kb, const pugi::xml_node& condition, const pugi::xml_node& entry, std::string_view url) {
+        if (const size_t known = existingUrls_.FindAnsi(url); known != UrlKeys::kNone) {
+            if (urlKept_[known]) return;
+            urlKept_[known] = true;
+            ++keptUrls_;
+            for (size_t i = firstWithUrl_[known]; i != UrlKeys::kNone; i = nextWithUrl_[i]) kept_[i] = true;
+            return;
+        }
+        PatchFileRecord* record = nullptr;
+        if (const size_t number = fresh_.FindAnsi(url); number != UrlKeys::kNone) record = recordOf_[number];
+        const bool ascii = platform::IsAscii(url);
+        std::string fold;
+        if (!record && !ascii) {
+            fold = FoldKey(url);
+            if (auto it = r.byFold.find(fold); it != r.byFold.end()) {
+                record = it->second;
+                fresh_.InsertAnsi(url, false);
+                recordOf_.push_back(record);
             }
         }
-    }
-    docs_.push_back(std::move(doc));
+        const Condition cond = r.conditions.Of(condition);
+        if (record) {
+            PatchUrlEntry& merging = r.merging[record];
+            merging.record = record;
+            MergeEntry(merging, cond, r.merged);
+            return;
+        }
+        PatchFileRecord* added = built_.emplace_back(NewRecord(entry, cond, kb(), url)).get();
+        fresh_.InsertAnsi(added->DownURL.Ansi(), true);
+        recordOf_.push_back(added);
+        if (!ascii) r.byFold.emplace(std::move(fold), added);
+    });
 }
 
-void CatalogueRead::BuildRecords(const std::vector<bool>* known, PatchFileList& output, PatchUrlMap& map) const {
-    std::unordered_map<const void*, std::shared_ptr<PatchKbRecord>> kbs;  // by first update
-    ConditionTexts conditions;
-    std::vector<PatchUrlEntry*> merged;
-    for (const Entry& e : entries_) {
-        if (known && (*known)[e.url]) continue;
-        auto& kb = kbs[e.kb.internal_object()];
-        if (!kb) kb = MakeKbRecord(e.kb);
-        AddEntry(e.entry, conditions.Of(e.condition), kb, output, map, merged);
-    }
-    FinishMerges(merged);
-}
-
-void CatalogueRead::Clear() {
-    entries_ = {};
-    urls_ = {};
-    docs_.clear();
+PatchFileList CatalogueRead::TakeNewRecords() {
+    FinishMerges(reading_->merged);
+    reading_ = std::make_unique<Reading>();
+    return std::move(built_);
 }
 
 }  // namespace library
@@ -270,8 +357,12 @@ void CatalogueRead::Clear() {
 bool NuvPatchLibraryLogic::ReadCatalogue(const std::wstring& path, PatchFileList& output, PatchUrlMap& urls) {
     std::unique_ptr<library::CatalogueDocument> doc = library::ParseCatalogueFile(path);
     if (!doc) return false;
-    library::CatalogueRead read;
-    read.Add(std::move(doc));
-    read.BuildRecords(nullptr, output, urls);
-    return true;
+    ConditionTexts conditions;
+    std::vector<PatchUrlEntry*> merged;
+    EntryWalk walk(*doc);
+    const bool read = walk.Run([&](auto& kb, const pugi::xml_node& condition, const pugi::xml_node& entry, std::string_view url) {
+        AddEntry(entry, conditions.Of(condition), kb(), url, output, urls, merged);
+    });
+    FinishMerges(merged);
+    return read;
 }

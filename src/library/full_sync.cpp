@@ -71,13 +71,12 @@ bool NuvPatchLibraryLogic::ReadDataFiles(const std::vector<std::wstring>& paths,
         std::unique_ptr<library::CatalogueDocument> doc;
         if (auto it = installedDocs_.find(path); it != installedDocs_.end()) doc = std::move(it->second);
         if (!doc) doc = library::ParseCatalogueFile(path);
-        if (!doc) {
+        if (!doc || !read.Add(std::move(doc))) {
             NUV_LOG(kTag, __LINE__, "Data file %s cannot be read; the catalogue stays as it is.",
                     platform::WideToAnsi(path).c_str());
             readable = false;
             continue;
         }
-        read.Add(std::move(doc));
     }
     installedDocs_.clear();
     return readable;
@@ -149,7 +148,7 @@ int NuvPatchLibraryLogic::SynchronFullPatch() {
     }
 
     if (patches.empty() && patchdb::GetPatchListFromLocalDB(db) != patchdb::kResultOk) NoteFailure(SyncFailure::Database);
-    library::CatalogueRead fresh;
+    library::CatalogueRead fresh(patches);
     const bool readable = ReadDataFiles(paths, fresh);
     Raise(kSynComparing);
     // The records of a data file that exists but does not read are unknown, not gone.
@@ -200,28 +199,16 @@ int NuvPatchLibraryLogic::MergeCatalogue(PatchFileList& patches, library::Catalo
     };
 
     // Expiry: records whose URL the library no longer lists, compared without regard to case.
-    // The URLs kept are flagged as known on the way.
-    std::vector<bool> known(fresh.UrlCount());
-    PatchFileList expired;
-    auto keep = std::stable_partition(patches.begin(), patches.end(), [&](const auto& r) {
-        const size_t url = fresh.Urls().FindAnsi(r->DownURL.Ansi());
-        if (url == library::UrlKeys::kNone) return false;
-        known[url] = true;
-        return true;
-    });
-    std::move(keep, patches.end(), std::back_inserter(expired));
-    patches.erase(keep, patches.end());
+    const std::vector<bool>& kept = fresh.Kept();
+    PatchFileList stay, expired;
+    stay.reserve(patches.size());
+    for (size_t i = 0; i < patches.size(); ++i) (kept[i] ? stay : expired).push_back(std::move(patches[i]));
+    patches = std::move(stay);
     NUV_LOG(kTag, 131, "expiredPatchList.size() = %d", static_cast<int>(expired.size()));
     note(patchdb::DelPatchFromDB(db, std::move(expired)));
 
-    // Difference: new records whose URL the catalogue does not have yet.
-    // Records are built only for those.
-    PatchFileList diff;
-    {
-        PatchUrlMap urlMap;
-        fresh.BuildRecords(&known, diff, urlMap);
-    }
-    fresh.Clear();  // the records hold all they need from the documents
+    // Difference: the records built for URLs the catalogue does not have yet.
+    PatchFileList diff = fresh.TakeNewRecords();
 
     // Requested URLs the catalogue now learns: the first equal one, without regard to case.
     std::vector<std::wstring> unknown, resolved;
