@@ -62,12 +62,12 @@ TEST(Publisher, CataloguesOnDiskPublishAsInMemory) {
     }
     EXPECT_EQ(files, 4u);  // the index, the list, two data files: nothing made on the way is left
 
-    // A catalogue that cannot be read fails the publication and leaves nothing half made.
+    // A catalogue that cannot be read fails the publication before anything is written.
     const std::vector<patchlib::CatalogueOnDisk> missing = {{"system.dat", dir / "system.xml"},
                                                             {"office.dat", dir / "missing.xml"}};
     EXPECT_FALSE(patchlib::Publish(missing, {}, dir / "failed", error));
     EXPECT_EQ(error, "cannot read " + (dir / "missing.xml"));
-    EXPECT_TRUE(std::filesystem::is_empty(dir / "failed"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "failed"));
     EXPECT_FALSE(patchlib::Publish({{"../up.dat", dir / "system.xml"}}, {}, dir / "refused", error));
     EXPECT_FALSE(std::filesystem::exists(dir / "up.dat"));
     EXPECT_FALSE(std::filesystem::exists(dir / "refused"));

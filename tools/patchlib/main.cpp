@@ -38,8 +38,8 @@ const char kUsage[] =
     "  layout [--key HEX] [--p0 DIR/] [--m0 NAME] [--rp DIR/] DATA_DIR OUT_DIR\n"
     "      Lay out the server tree of a library update from the finished data files in\n"
     "      DATA_DIR: OUT_DIR/indexfenu.dat (m0 and p0), OUT_DIR/<p0><m0> (the compressed\n"
-    "      file list with every file's CRC-32) and OUT_DIR/fenu/<rp><name>.z. Defaults:\n"
-    "      --p0 v1/ --m0 index.z, no --rp. Serve OUT_DIR as the library URL.\n"
+    "      file list with every file's CRC-32 and size) and OUT_DIR/fenu/<rp><name>.z.\n"
+    "      Defaults: --p0 v1/ --m0 index.z, no --rp. Serve OUT_DIR as the library URL.\n"
     "  datafile [--data-key HEX] [--ansi] CATALOGUE OUTPUT\n"
     "      Make a library data file (\"HLKB\") from a catalogue XML. The catalogue is read\n"
     "      as UTF-8 and stored in the ANSI code page (GBK) unless --ansi says it is GBK\n"
@@ -302,7 +302,10 @@ int Transform(const std::string& command, const std::vector<std::string>& args) 
     if (command == "deflate") return DeflateFile(args[0], args[1]);
     if (!platform::FileOpenable(Path(args[0]))) return Fail("cannot read " + args[0]);
     if (command == "inflate") {
-        if (!library::InflateFile(Path(args[0]), Path(args[1]))) return Fail(args[0] + " is not a complete zlib stream");
+        // A bare file name is one in the current folder.
+        auto local = [](const std::string& path) { return path.find('/') == std::string::npos ? "./" + path : path; };
+        if (!library::InflateFile(Path(local(args[0])), Path(local(args[1]))))
+            return Fail(args[0] + " is not a complete zlib stream");
         return 0;
     }
     std::string input, output;

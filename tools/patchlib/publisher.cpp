@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
 
 #include "library/bk_dat_lib_content.h"
@@ -83,24 +82,27 @@ bool Publish(const std::vector<CatalogueFile>& files, const LayoutOptions& optio
 
 bool Publish(const std::vector<CatalogueOnDisk>& files, const LayoutOptions& options, const std::string& outDir,
              std::string& error) {
-    if (!CheckLayoutOptions(options, error)) return false;
-    for (const auto& file : files)
-        if (!CheckDataFileName(file.name, error)) return false;
-    // Each data file is made on disk beside the tree first (its header needs the length of
-    // the converted text), then compressed into the tree; the made files go in the end.
-    const std::string out = outDir.empty() || outDir.back() == '/' ? outDir : outDir + "/";
-    std::vector<std::string> made;
-    std::vector<DataSource> sources;
-    bool ok = true;
+    // A catalogue that cannot be read fails the publication before the tree is touched.
     for (const auto& file : files) {
-        const std::string path = out + ".patchlib-" + file.name;
-        made.push_back(path);
-        if (!(ok = WriteDataFile(file, path, error))) break;
-        sources.push_back(DataFileOnDisk(file.name, path));
+        if (access(file.path.c_str(), R_OK) != 0) {
+            error = "cannot read " + file.path;
+            return false;
+        }
     }
-    ok = ok && LayOutLibrary(sources, options, outDir, error);
-    for (const auto& path : made) unlink(path.c_str());
-    return ok;
+    // Each data file is made on disk beside the tree first (its header needs the length of
+    // the converted text), then compressed into the tree and removed.
+    const std::string out = outDir.empty() || outDir.back() == '/' ? outDir : outDir + "/";
+    std::vector<DataSource> sources;
+    for (const auto& file : files) {
+        sources.push_back({file.name, [&file, made = out + ".patchlib-" + file.name](const ByteSink& sink,
+                                                                                     std::string& error) {
+                               const bool ok = WriteDataFile(file, made, error) &&
+                                               DataFileOnDisk(file.name, made).write(sink, error);
+                               unlink(made.c_str());
+                               return ok;
+                           }});
+    }
+    return LayOutLibrary(sources, options, outDir, error);
 }
 
 }  // namespace patchlib
