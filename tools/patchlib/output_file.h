@@ -1,6 +1,7 @@
 #pragma once
-// A file of the published tree, written piece by piece under a temporary name and renamed
-// into place only when complete, so a server never hands out half a file.
+// The publisher's files in pieces: a file of the tree is written under a temporary name and
+// renamed into place only when complete, so a server never hands out half a file; an input
+// is read in blocks.
 #include <cstdint>
 #include <functional>
 #include <string>
