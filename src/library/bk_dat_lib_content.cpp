@@ -56,15 +56,19 @@ bool BkDatLibContent::Decode(std::string_view file, BkDatLibContent& content) {
     return true;
 }
 
-std::string BkDatLibContent::Encode(const std::string& body, unsigned char key) {
+std::string BkDatLibContent::EncodeHeader(uint32_t bodyLength, unsigned char key) {
     unsigned char header[kHeaderSize] = {};
     WriteLe32(header, kMagic);
-    WriteLe32(header + 24, static_cast<uint32_t>(kHeaderSize + body.size()));
+    WriteLe32(header + 24, static_cast<uint32_t>(kHeaderSize + bodyLength));
     WriteLe32(header + 36, static_cast<uint32_t>(kHeaderSize));
-    WriteLe32(header + 40, static_cast<uint32_t>(body.size()));
+    WriteLe32(header + 40, bodyLength);
     WriteLe32(header + 44, 1);
     header[48] = key;
-    std::string out(reinterpret_cast<char*>(header), kHeaderSize);
+    return std::string(reinterpret_cast<char*>(header), kHeaderSize);
+}
+
+std::string BkDatLibContent::Encode(const std::string& body, unsigned char key) {
+    std::string out = EncodeHeader(static_cast<uint32_t>(body.size()), key);
     out.reserve(kHeaderSize + body.size());
     for (char c : body) out.push_back(static_cast<char>(c ^ static_cast<char>(key)));
     return out;

@@ -20,6 +20,8 @@ public:
     static bool Decode(std::string_view file, BkDatLibContent& content);
     // The file that Load reads back as `body` (the publisher's side of the format).
     static std::string Encode(const std::string& body, unsigned char key);
+    // Its header alone, for a writer that encodes the body piece by piece.
+    static std::string EncodeHeader(uint32_t bodyLength, unsigned char key);
 
     // The decoded body followed by a zero byte (not counted in Length).
     const char* Body() const { return body_.empty() ? nullptr : body_.data(); }

@@ -5,7 +5,11 @@
 // Another local user may be able to write into the program's folder. Every file of this
 // step is reached through an open folder, never through a link planted on the way or in
 // the file's place (platform/folder.h).
+#include <unistd.h>
+#include <zlib.h>
+
 #include <algorithm>
+#include <optional>
 
 #include "download/safe_name.h"
 #include "download/v_http_download.h"
@@ -17,6 +21,7 @@
 #include "library/nuv_patch_library_logic.h"
 #include "library/zlib_inflate.h"
 #include "patchdb/patch_queries.h"
+#include "platform/data_folder.h"
 #include "platform/debug.h"
 #include "platform/files.h"
 #include "platform/folder.h"
@@ -56,6 +61,18 @@ platform::Folder FolderOf(const std::wstring& relative, std::wstring& name) {
     return folder;
 }
 
+// The size the file list declares for a data file; none for a list published before lists
+// carried sizes, or one that is not a plain decimal number of bytes.
+std::optional<uint64_t> DeclaredSize(const std::wstring& text) {
+    if (text.empty() || text.size() > 19) return std::nullopt;
+    uint64_t size = 0;
+    for (wchar_t c : text) {
+        if (c < L'0' || c > L'9') return std::nullopt;
+        size = size * 10 + static_cast<uint64_t>(c - L'0');
+    }
+    return size;
+}
+
 // The path by which the downloader reaches `name` inside the open folder: the folder is
 // the one already opened, whatever its path leads to by now.
 std::string PathInside(const platform::Folder& folder, const std::wstring& name) {
@@ -64,13 +81,19 @@ std::string PathInside(const platform::Folder& folder, const std::wstring& name)
 
 }  // namespace
 
-// A new data file (`source` names it for the log; `installed` is relative to the data folder)
-// replaces the installed one only when its catalogue reads: one that does
+// A new data file (`fromName` in `from`; `source` names it for the log; `installed` is relative
+// to the data folder) replaces the installed one only when its catalogue reads: one that does
 // not decode or parse would be read as empty and take its records with it. Before the
 // first file of a run is replaced, the database learns that a merge is due.
-bool NuvPatchLibraryLogic::InstallDataFile(const std::string& dataFile, const std::wstring& source,
-                                           const std::wstring& installed) {
-    std::unique_ptr<library::CatalogueDocument> doc = library::ParseCatalogueData(dataFile, source);
+bool NuvPatchLibraryLogic::InstallDataFile(const platform::Folder& from, const std::wstring& fromName,
+                                           const std::wstring& source, const std::wstring& installed) {
+    // Parsed through the descriptor of the file as it was inflated, never through a link
+    // planted in its place.
+    std::unique_ptr<library::CatalogueDocument> doc;
+    if (const int fd = from.OpenRegular(fromName); fd >= 0) {
+        doc = library::ParseCatalogueFile(L"/proc/self/fd/" + std::to_wstring(fd));
+        close(fd);
+    }
     if (!doc) {
         NUV_LOG(kTag, __LINE__, "Data file %s does not read as a catalogue; the installed one stays",
                 platform::WideToAnsi(source).c_str());
@@ -89,16 +112,24 @@ bool NuvPatchLibraryLogic::InstallDataFile(const std::string& dataFile, const st
         pendingMergeRecorded_ = true;
     }
     // Replaced whole through a new file, so a reader never sees half of it and a link in
-    // its place is replaced itself; the new file is writable by its owner.
+    // its place is replaced itself; the new file is writable by its owner. The checksum is
+    // taken of the bytes as they are copied.
     std::wstring name;
     platform::Folder to = FolderOf(installed, name);
-    if (!to.IsOpen() || !to.WriteFile(name, dataFile)) {
+    const std::wstring temp = name + L".installing";
+    uLong crc = crc32(0, nullptr, 0);
+    const auto sum = [&crc](const char* bytes, size_t size) {
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes), static_cast<uInt>(size));
+    };
+    if (!to.IsOpen() || !to.Remove(temp) || !to.CopyFrom(from, fromName, temp, sum) ||
+        !to.SetMode(temp, platform::NewFileMode()) || !to.Replace(temp, name)) {
+        if (to.IsOpen()) to.Remove(temp);
         NUV_LOG(kTag, __LINE__, "Cannot install %s", platform::WideToAnsi(installed).c_str());
         return false;
     }
     // The catalogue read of this run takes the document as it is, not the file again.
     const std::wstring path = NuvGlobalConfig::Instance().DataDir() + installed;
-    installedCrcs_[path] = library::Crc32(dataFile);
+    installedCrcs_[path] = static_cast<uint32_t>(crc);
     installedDocs_[path] = std::move(doc);
     return true;
 }
@@ -185,7 +216,7 @@ bool NuvPatchLibraryLogic::UpdateLibraryFiles(const std::vector<std::wstring>& n
     } else {
         for (const auto& [section, values] : list) {
             LibraryIndexEntry entry{Value(values, L"fn"), Value(values, L"c"), Value(values, L"sfn"),
-                                    L"fenu/" + Value(values, L"rp")};
+                                    L"fenu/" + Value(values, L"rp"), Value(values, L"s")};
             if (!entry.FN.empty() && !entry.C.empty() && !entry.SFN.empty()) indexEntries_.push_back(entry);
         }
     }
@@ -220,14 +251,14 @@ bool NuvPatchLibraryLogic::UpdateLibraryFiles(const std::vector<std::wstring>& n
             NoteFailure(SyncFailure::LibraryFiles);
             continue;
         }
-        auto compressed = fenuFolder.ReadFile(e.SFN);
-        fenuFolder.Remove(e.SFN);
-        std::string inflated;
+        // Inflated to disk as it is read, no further than the list says the file holds.
         std::wstring inflatedName;
         platform::Folder inflatedFolder = FolderOf(fenu + e.FN, inflatedName);
-        const bool ok = compressed && library::InflateLogged(*compressed, inflated, config.DataDir() + fenu + e.SFN) &&
-                        inflatedFolder.IsOpen() && inflatedFolder.WriteFile(inflatedName, inflated);
-        if (!ok || !InstallDataFile(inflated, config.DataDir() + fenu + e.FN, wanted))
+        const bool inflated = inflatedFolder.IsOpen() &&
+                              library::InflateInto(fenuFolder, e.SFN, inflatedFolder, inflatedName, DeclaredSize(e.S),
+                                                   config.DataDir() + fenu + e.SFN);
+        fenuFolder.Remove(e.SFN);
+        if (!inflated || !InstallDataFile(inflatedFolder, inflatedName, config.DataDir() + fenu + e.FN, wanted))
             NoteFailure(SyncFailure::LibraryFiles);
     }
     platform::KillPoint("library-files-installed");

@@ -18,6 +18,9 @@
 
 class INuvPatchUpdateCallback;
 class VHttpDownload;
+namespace platform {
+class Folder;
+}
 namespace library {
 struct CatalogueDocument;
 class CatalogueRead;
@@ -84,6 +87,7 @@ struct LibraryIndexEntry {
     std::wstring C;    // CRC-32 of the installed file, unsigned decimal
     std::wstring SFN;  // compressed file's name on the server
     std::wstring RP;   // "fenu/" + its folder there
+    std::wstring S;    // size of the installed file in bytes, decimal; empty in older lists
 };
 
 class NuvPatchLibraryLogic {
@@ -140,7 +144,8 @@ private:
     void NoteFailure(SyncFailure failure) {
         if (failure_ == SyncFailure::None) failure_ = failure;
     }
-    bool InstallDataFile(const std::string& dataFile, const std::wstring& source, const std::wstring& installed);
+    bool InstallDataFile(const platform::Folder& from, const std::wstring& fromName, const std::wstring& source,
+                         const std::wstring& installed);
     int MergeCatalogue(PatchFileList& patches, library::CatalogueRead& fresh);
     // Reads every data file that exists into `read`; false when one does not read.
     bool ReadDataFiles(const std::vector<std::wstring>& paths, library::CatalogueRead& read);

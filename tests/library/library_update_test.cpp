@@ -107,6 +107,43 @@ TEST_F(SyncTest, NamesFromTheServerStayInTheirFolders) {
     EXPECT_NE(Log().find("]Refused unsafe name from the update server: "), std::string::npos);
 }
 
+TEST_F(SyncTest, DataFilesInflateNoFurtherThanTheListDeclares) {
+    // The publisher declares each file's size; the update reads it.
+    Publish({"http://x/1.msu"});
+    ASSERT_TRUE(logic.UpdateLibraryFiles(kNames));
+    ASSERT_EQ(logic.IndexEntries().size(), 2u);
+    EXPECT_EQ(logic.IndexEntries()[1].FN, L"system.dat");
+    EXPECT_EQ(logic.IndexEntries()[1].S, std::to_wstring(ReadFile(tmp / "app/system.dat").size()));
+    const std::string installed = ReadFile(tmp / "app/system.dat");
+
+    // A real catalogue padded with blanks shrinks far past the ratio a stream may grow by.
+    const std::string padded =
+        patchlib::BuildDataFile(CatalogueXml({"http://x/2.msu"}) + "<!--" + std::string(size_t{4} << 20, ' ') + "-->", 0x5A);
+    WriteFile(tmp / "server/fenu/system.dat.z", patchlib::DeflateZlib(padded));
+    const struct {
+        const char* what;
+        std::string size;  // "S" of the list, empty for none
+        bool installed;
+    } cases[] = {
+        {"no declared size: the ratio refuses it", "", false},
+        {"declared: it goes in", std::to_string(padded.size()), true},
+        {"declared smaller than it inflates", std::to_string(padded.size() - (size_t{2} << 20)), false},
+        {"not a number: the ratio applies", "4.5e6", false},
+    };
+    for (const auto& c : cases) {
+        WriteFile(tmp / "app/system.dat", installed);
+        const std::string list = "[a]\r\nFN=system.dat\r\nC=1\r\nSFN=system.dat.z\r\n" +
+                                 (c.size.empty() ? std::string() : "S=" + c.size + "\r\n");
+        WriteFile(tmp / "server/v1/index.z", patchlib::DeflateZlib(list));
+        NuvPatchLibraryLogic fresh;
+        ASSERT_TRUE(fresh.UpdateLibraryFiles(kNames)) << c.what;
+        EXPECT_EQ(ReadFile(tmp / "app/system.dat") == padded, c.installed) << c.what;
+        EXPECT_EQ(ReadFile(tmp / "app/system.dat") == installed, !c.installed) << c.what;
+        EXPECT_EQ(fresh.LastSyncFailure() == SyncFailure::None, c.installed) << c.what;
+    }
+    EXPECT_NE(Log().find("system.dat.z: it inflates to more than"), std::string::npos);
+}
+
 TEST_F(SyncTest, AChangedFileIsRefreshedAndABrokenIndexKeepsTheOldFiles) {
     Publish({"http://x/1.msu"});
     ASSERT_TRUE(logic.UpdateLibraryFiles(kNames));

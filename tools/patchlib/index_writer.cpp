@@ -9,7 +9,9 @@ std::string FormatIndexInfo(const std::string& p0, const std::string& m0) {
 std::string FormatFileList(const std::vector<ListEntry>& entries) {
     std::string out;
     for (const auto& e : entries) {
-        out += "[" + e.section + "]\r\nFN=" + e.fn + "\r\nC=" + std::to_string(e.crc) + "\r\nSFN=" + e.sfn + "\r\n";
+        out += "[" + e.section + "]\r\nFN=" + e.fn + "\r\nC=" + std::to_string(e.crc) + "\r\n";
+        if (e.size) out += "S=" + std::to_string(*e.size) + "\r\n";
+        out += "SFN=" + e.sfn + "\r\n";
         if (!e.rp.empty()) out += "RP=" + e.rp + "\r\n";
         out += "\r\n";
     }

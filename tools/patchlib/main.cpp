@@ -11,6 +11,7 @@
 
 #include "container_writer.h"
 #include "layout.h"
+#include "output_file.h"
 #include "publisher.h"
 #include "serve.h"
 #include "library/chunk_container.h"
@@ -37,8 +38,8 @@ const char kUsage[] =
     "  layout [--key HEX] [--p0 DIR/] [--m0 NAME] [--rp DIR/] DATA_DIR OUT_DIR\n"
     "      Lay out the server tree of a library update from the finished data files in\n"
     "      DATA_DIR: OUT_DIR/indexfenu.dat (m0 and p0), OUT_DIR/<p0><m0> (the compressed\n"
-    "      file list with every file's CRC-32) and OUT_DIR/fenu/<rp><name>.z. Defaults:\n"
-    "      --p0 v1/ --m0 index.z, no --rp. Serve OUT_DIR as the library URL.\n"
+    "      file list with every file's CRC-32 and size) and OUT_DIR/fenu/<rp><name>.z.\n"
+    "      Defaults: --p0 v1/ --m0 index.z, no --rp. Serve OUT_DIR as the library URL.\n"
     "  datafile [--data-key HEX] [--ansi] CATALOGUE OUTPUT\n"
     "      Make a library data file (\"HLKB\") from a catalogue XML. The catalogue is read\n"
     "      as UTF-8 and stored in the ANSI code page (GBK) unless --ansi says it is GBK\n"
@@ -226,23 +227,11 @@ int Layout(const std::vector<std::string>& args) {
     std::vector<std::string> names;
     int status = 0;
     if (!ListFiles(folders[0], "", names, status)) return status;
-    std::vector<patchlib::DataFile> files;
-    for (const auto& name : names) {
-        patchlib::DataFile f{name, {}};
-        if (!ReadInput(folders[0] + "/" + name, f.bytes)) return Fail("cannot read " + folders[0] + "/" + name);
-        files.push_back(std::move(f));
-    }
+    std::vector<patchlib::DataSource> files;
+    for (const auto& name : names) files.push_back(patchlib::DataFileOnDisk(name, folders[0] + "/" + name));
     std::string error;
     if (!patchlib::LayOutLibrary(files, options, folders[1], error)) return Fail(error);
     return 0;
-}
-
-// A catalogue file as the data file carries it: UTF-8 text is turned into the ANSI code
-// page unless --ansi says it is already.
-bool ReadCatalogue(const std::string& path, bool ansi, std::string& xml) {
-    if (!ReadInput(path, xml)) return false;
-    if (!ansi) xml = patchlib::CatalogueToAnsi(xml);
-    return true;
 }
 
 int DataFile(const std::vector<std::string>& args) {
@@ -260,9 +249,9 @@ int DataFile(const std::vector<std::string>& args) {
         }
     }
     if (files.size() != 2) return Usage("datafile needs CATALOGUE and OUTPUT");
-    std::string xml;
-    if (!ReadCatalogue(files[0], ansi, xml)) return Fail("cannot read " + files[0]);
-    return WriteOutput(files[1], patchlib::BuildDataFile(xml, key));
+    std::string error;
+    if (!patchlib::WriteDataFile({files[1], files[0], ansi, key}, files[1], error)) return Fail(error);
+    return 0;
 }
 
 int Publish(const std::vector<std::string>& args) {
@@ -286,29 +275,43 @@ int Publish(const std::vector<std::string>& args) {
     std::vector<std::string> names;
     int status = 0;
     if (!ListFiles(folders[0], ".xml", names, status)) return status;
-    std::vector<patchlib::CatalogueFile> files;
-    for (const auto& name : names) {
-        patchlib::CatalogueFile f{name.substr(0, name.size() - 4) + ".dat", {}, key};
-        if (!ReadCatalogue(folders[0] + "/" + name, ansi, f.catalogueXml)) return Fail("cannot read " + folders[0] + "/" + name);
-        files.push_back(std::move(f));
-    }
+    std::vector<patchlib::CatalogueOnDisk> files;
+    for (const auto& name : names)
+        files.push_back({name.substr(0, name.size() - 4) + ".dat", folders[0] + "/" + name, ansi, key});
     std::string error;
-    if (!patchlib::Publish(files, options, Path(folders[1]), error)) return Fail(error);
+    if (!patchlib::Publish(files, options, folders[1], error)) return Fail(error);
     std::printf("published %zu data file(s) into %s\n", files.size(), folders[1].c_str());
     return 0;
 }
 
+// Compresses a file into another as it reads it.
+int DeflateFile(const std::string& input, const std::string& output) {
+    patchlib::OutputFile file;
+    std::string error;
+    if (!file.Open(output, error)) return Fail(error);
+    patchlib::ZlibDeflater deflater([&file](std::string_view packed) { return file.Write(packed); });
+    bool written = true;
+    const bool read = patchlib::ReadInPieces(input, [&](std::string_view block) { return written = deflater.Write(block); });
+    if (!written || !deflater.Finish()) return Fail("cannot write " + output);
+    if (!read) return Fail("cannot read " + input);
+    return file.Commit(error) ? 0 : Fail(error);
+}
+
 int Transform(const std::string& command, const std::vector<std::string>& args) {
     if (args.size() != 2) return Usage(command + " needs INPUT and OUTPUT");
+    if (command == "deflate") return DeflateFile(args[0], args[1]);
+    if (!platform::FileOpenable(Path(args[0]))) return Fail("cannot read " + args[0]);
+    if (command == "inflate") {
+        // A bare file name is one in the current folder.
+        auto local = [](const std::string& path) { return path.find('/') == std::string::npos ? "./" + path : path; };
+        if (!library::InflateFile(Path(local(args[0])), Path(local(args[1]))))
+            return Fail(args[0] + " is not a complete zlib stream");
+        return 0;
+    }
     std::string input, output;
     if (!ReadInput(args[0], input)) return Fail("cannot read " + args[0]);
-    if (command == "deflate") {
-        output = patchlib::DeflateZlib(input);
-    } else if (command == "inflate") {
-        if (!library::InflateZlib(input, output)) return Fail(args[0] + " is not a complete zlib stream");
-    } else if (!library::DecodeChunkContainer(input, output)) {
+    if (!library::DecodeChunkContainer(input, output))
         return Fail(args[0] + " is not a valid index container (short, damaged chunk or wrong checksum)");
-    }
     return WriteOutput(args[1], output);
 }
 
