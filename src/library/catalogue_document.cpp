@@ -79,17 +79,21 @@ pugi::xml_node CatalogueDocument::ReparsePart(size_t part, pugi::xml_document& h
     return holder;
 }
 
-std::unique_ptr<CatalogueDocument> ParseCatalogueFile(const std::wstring& path) {
+bool CatalogueDocument::EveryPartParses() const {
+    return !inParts || VisitUpdates([](const pugi::xml_node&, size_t) {});
+}
+
+std::unique_ptr<CatalogueDocument> ParseCatalogueFile(const std::wstring& path, const std::wstring& name) {
     auto d = std::make_unique<CatalogueDocument>();
     if (!BkDatLibContent::Load(path, d->content)) return nullptr;
-    return Parse(std::move(d), path);
+    return Parse(std::move(d), name.empty() ? path : name);
 }
 
 std::unique_ptr<CatalogueDocument> ParseCatalogueData(std::string_view file, const std::wstring& name) {
     auto d = std::make_unique<CatalogueDocument>();
     if (!BkDatLibContent::Decode(file, d->content)) return nullptr;
     d = Parse(std::move(d), name);
-    if (d && d->inParts && !d->VisitUpdates([](const pugi::xml_node&, size_t) {})) return nullptr;
+    if (d && !d->EveryPartParses()) return nullptr;
     return d;
 }
 

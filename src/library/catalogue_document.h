@@ -32,13 +32,16 @@ struct CatalogueDocument {
     // in order: the updates element, or one parsed part after another (each valid only
     // during its call). False when a part does not parse: the document is not well-formed.
     bool VisitUpdates(const std::function<void(const pugi::xml_node& updates, size_t part)>& visit) const;
+    // Whether every part parses (a document read whole has parsed already).
+    bool EveryPartParses() const;
     // The part's updates parsed again into `holder`, for a reader that needs an earlier one.
     pugi::xml_node ReparsePart(size_t part, pugi::xml_document& holder, std::string& text) const;
 };
 
 // Empty when the file does not load, nests too deeply or is not well-formed XML. A
-// document read in parts is checked part by part as it is walked.
-std::unique_ptr<CatalogueDocument> ParseCatalogueFile(const std::wstring& path);
+// document read in parts is checked part by part as it is walked. `name` names the file
+// in the log when `path` does not.
+std::unique_ptr<CatalogueDocument> ParseCatalogueFile(const std::wstring& path, const std::wstring& name = {});
 // The same for a data file's bytes in memory, every part checked now; `name` is for the log.
 std::unique_ptr<CatalogueDocument> ParseCatalogueData(std::string_view file, const std::wstring& name);
 

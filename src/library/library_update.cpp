@@ -91,9 +91,12 @@ bool NuvPatchLibraryLogic::InstallDataFile(const platform::Folder& from, const s
     // planted in its place.
     std::unique_ptr<library::CatalogueDocument> doc;
     if (const int fd = from.OpenRegular(fromName); fd >= 0) {
-        doc = library::ParseCatalogueFile(L"/proc/self/fd/" + std::to_wstring(fd));
+        doc = library::ParseCatalogueFile(L"/proc/self/fd/" + std::to_wstring(fd), source);
         close(fd);
     }
+    // Checked whole now: the reading that follows would find a broken part only after the
+    // installed file had been replaced.
+    if (doc && !doc->EveryPartParses()) doc.reset();
     if (!doc) {
         NUV_LOG(kTag, __LINE__, "Data file %s does not read as a catalogue; the installed one stays",
                 platform::WideToAnsi(source).c_str());

@@ -5,6 +5,7 @@
 
 #include "container_writer.h"
 #include "index_writer.h"
+#include "library/catalogue_parts.h"
 #include "library/chunk_container.h"
 #include "platform/files.h"
 #include "support/process.h"
@@ -257,4 +258,25 @@ TEST_F(SyncTest, AnIndexWithoutAFinalLineEndIsRead) {
     ASSERT_TRUE(logic.UpdateLibraryFiles(kNames));
     EXPECT_EQ(ReadFile(tmp / "app/system.dat"), patchlib::BuildDataFile(CatalogueXml({"http://x/1.msu"}), 0x5A));
     EXPECT_EQ(Log().find("Refused unsafe name"), std::string::npos);
+}
+
+// A new data file whose catalogue breaks in a later part is refused before it replaces the
+// installed one, as one that breaks anywhere is.
+TEST_F(SyncTest, ANewFileBrokenInAPartIsNotInstalled) {
+    Publish({"http://x/1.msu"});
+    ASSERT_TRUE(logic.UpdateLibraryFiles(kNames));
+    const std::string system = ReadFile(tmp / "app/system.dat");
+
+    std::string broken = CatalogueXml({"http://x/1.msu", "http://x/2.msu"});
+    broken.replace(broken.rfind("</DownURL>"), 10, "</DownUrl>");
+    std::string error;
+    ASSERT_TRUE(patchlib::Publish({{"system.dat", broken, 0x5A}, {"office.dat", CatalogueXml({}), 0x21}}, {},
+                                  tmp.wpath() + L"server", error))
+        << error;
+    library::SetCataloguePartBytes(1);
+    NuvPatchLibraryLogic second;
+    second.UpdateLibraryFiles(kNames);
+    library::SetCataloguePartBytes(size_t{8} << 20);
+    EXPECT_EQ(ReadFile(tmp / "app/system.dat"), system);
+    EXPECT_NE(Log().find("does not read as a catalogue; the installed one stays"), std::string::npos);
 }
