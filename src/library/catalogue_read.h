@@ -54,23 +54,22 @@ private:
 // the run holds one file's text and the new records, not every file's parsed form.
 class CatalogueRead {
 public:
-    // `existing` outlives the reading and does not change during it.
-    explicit CatalogueRead(const PatchFileList& existing);
+    // The catalogue's URLs, each viewing text that outlives the reading.
+    explicit CatalogueRead(const std::vector<std::string_view>& existing);
     ~CatalogueRead();
 
     // Reads one data file's entries; false when a part of it turns out not to parse.
     bool Add(std::unique_ptr<CatalogueDocument> doc);
     // Distinct download URLs of every file added: the size of the new catalogue.
     size_t UrlCount() const { return keptUrls_ + fresh_.size(); }
-    // Per record of `existing`: whether a file lists its URL.
+    // Per URL of `existing`: whether a file lists it.
     const std::vector<bool>& Kept() const { return kept_; }
     // The records of the URLs the catalogue lacks, in the order of their first entries.
     PatchFileList TakeNewRecords();
 
 private:
     struct Reading;
-    const PatchFileList& existing_;
-    UrlKeys existingUrls_;                  // views the existing records' URLs
+    UrlKeys existingUrls_;                  // views the catalogue's URLs
     std::vector<size_t> firstWithUrl_;      // by number in existingUrls_: an existing record
     std::vector<size_t> nextWithUrl_;       // by record: the next one with an equal URL
     std::vector<bool> urlKept_;             // by number in existingUrls_

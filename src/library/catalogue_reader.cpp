@@ -293,10 +293,10 @@ struct CatalogueRead::Reading {
     std::unordered_map<std::string, PatchFileRecord*> byFold;
 };
 
-CatalogueRead::CatalogueRead(const PatchFileList& existing)
-    : existing_(existing), nextWithUrl_(existing.size(), UrlKeys::kNone), kept_(existing.size()), reading_(std::make_unique<Reading>()) {
+CatalogueRead::CatalogueRead(const std::vector<std::string_view>& existing)
+    : nextWithUrl_(existing.size(), UrlKeys::kNone), kept_(existing.size()), reading_(std::make_unique<Reading>()) {
     for (size_t i = 0; i < existing.size(); ++i) {
-        const size_t number = existingUrls_.InsertAnsi(existing[i]->DownURL.Ansi(), true);
+        const size_t number = existingUrls_.InsertAnsi(existing[i], true);
         if (number == firstWithUrl_.size()) {
             firstWithUrl_.push_back(i);
         } else {

@@ -67,6 +67,15 @@ std::string FileCrcCache::Save() const {
     return out.str();
 }
 
+void FileCrcCache::Remember(const std::wstring& path, uint32_t crc) {
+    const std::string native = platform::PathToNative(path);
+    const Fd fd(::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    const std::optional<Identity> identity = fd.get() >= 0 ? IdentityOf(fd.get()) : std::nullopt;
+    if (!identity) return;
+    entries_[native] = {*identity, crc};
+    changed_ = true;
+}
+
 std::optional<uint32_t> FileCrcCache::Crc(const std::wstring& path) {
     const std::string native = platform::PathToNative(path);
     const Fd fd(::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));

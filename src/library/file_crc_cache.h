@@ -22,6 +22,9 @@ public:
 
     // The file's CRC-32: remembered, or read now; nullopt when it cannot be read.
     std::optional<uint32_t> Crc(const std::wstring& path);
+    // Takes `crc` for the file as it is now: one this program has just written whole and
+    // checked, which no one else writes within the moment that follows.
+    void Remember(const std::wstring& path, uint32_t crc);
 
 private:
     struct Identity {

@@ -88,6 +88,7 @@ std::string NuvPatchLibraryLogic::DataFilesStamp(const std::vector<std::wstring>
         std::optional<uint32_t> crc;
         if (auto it = installedCrcs_.find(path); it != installedCrcs_.end()) {
             crc = it->second;
+            crcCache_.Remember(path, *crc);  // the next run need not read the new file
         } else if (platform::PathExists(path)) {
             crc = crcCache_.Crc(path);
             if (!crc) return {};  // there but unreadable: no shortcut
@@ -104,6 +105,14 @@ int NuvPatchLibraryLogic::SynchronFullPatch() {
     // The catalogue is read only when the data files must be: with a million records that
     // reading costs more than all the rest of a run that finds nothing changed.
     PatchFileList& patches = patchdb::PatchList();
+    // Read or not, a list this run leaves unread is read from the database at its next use.
+    struct DeferUnread {
+        PatchFileList& patches;
+        bool unread;
+        ~DeferUnread() {
+            if (unread && patches.empty()) patchdb::DeferPatchList();
+        }
+    } deferUnread{patches, patches.empty()};
     patchdb::CatalogueCounts counts;
     const bool counted = patchdb::CountCatalogue(db, counts) == patchdb::kResultOk;
     if (!counted) NoteFailure(SyncFailure::Database);
@@ -142,13 +151,21 @@ int NuvPatchLibraryLogic::SynchronFullPatch() {
             installedDocs_.clear();
             Raise(kSynComparing);
             NUV_LOG(kTag, 102, "the size of new PatchList is equal to old.");
-            if (patches.empty()) patchdb::DeferPatchList();
             return 0;
         }
     }
 
-    if (patches.empty() && patchdb::GetPatchListFromLocalDB(db) != patchdb::kResultOk) NoteFailure(SyncFailure::Database);
-    library::CatalogueRead fresh(patches);
+    // A catalogue in memory is merged there too; else only its URLs are read, and the
+    // merge changes the database alone.
+    std::vector<std::string> storedUrls;
+    std::vector<std::string_view> existing;
+    if (!deferUnread.unread) {
+        for (const auto& r : patches) existing.push_back(r->DownURL.Ansi());
+    } else if (patchdb::GetCatalogueUrls(db, storedUrls) != patchdb::kResultOk) {
+        NoteFailure(SyncFailure::Database);
+    }
+    for (const std::string& url : storedUrls) existing.push_back(url);
+    library::CatalogueRead fresh(existing);
     const bool readable = ReadDataFiles(paths, fresh);
     Raise(kSynComparing);
     // The records of a data file that exists but does not read are unknown, not gone.
@@ -167,7 +184,7 @@ int NuvPatchLibraryLogic::SynchronFullPatch() {
 
     // A library that shrank to 60 % or less is taken for a broken one; one of equal size
     // is taken for unchanged unless a data file was replaced in this process.
-    const size_t n = fresh.UrlCount(), o = patches.size();
+    const size_t n = fresh.UrlCount(), o = existing.size();
     if (n == o && !dataFileUpdated_ && !pending) {
         NUV_LOG(kTag, 102, "the size of new PatchList is equal to old.");
         return 0;
@@ -177,7 +194,7 @@ int NuvPatchLibraryLogic::SynchronFullPatch() {
         NoteFailure(SyncFailure::LibraryFiles);
         return 0;
     }
-    if (MergeCatalogue(patches, fresh) != patchdb::kResultOk) {
+    if (MergeCatalogue(deferUnread.unread ? nullptr : &patches, storedUrls, fresh) != patchdb::kResultOk) {
         // The next run merges again, also when the sizes then look unchanged.
         if (!pending) patchdb::SetPendingMerge(db, true);
         NoteFailure(SyncFailure::Merge);
@@ -191,7 +208,8 @@ int NuvPatchLibraryLogic::SynchronFullPatch() {
 
 // Steps 8 to 14 of the merge; the first database failure, or 0. A failure does not stop
 // the merge: memory follows the library and the database catches up on a later run.
-int NuvPatchLibraryLogic::MergeCatalogue(PatchFileList& patches, library::CatalogueRead& fresh) {
+int NuvPatchLibraryLogic::MergeCatalogue(PatchFileList* patches, const std::vector<std::string>& storedUrls,
+                                         library::CatalogueRead& fresh) {
     const std::wstring& db = NuvGlobalConfig::Instance().LocalDbPath();
     int result = patchdb::kResultOk;
     auto note = [&result](int r) {
@@ -200,10 +218,19 @@ int NuvPatchLibraryLogic::MergeCatalogue(PatchFileList& patches, library::Catalo
 
     // Expiry: records whose URL the library no longer lists, compared without regard to case.
     const std::vector<bool>& kept = fresh.Kept();
-    PatchFileList stay, expired;
-    stay.reserve(patches.size());
-    for (size_t i = 0; i < patches.size(); ++i) (kept[i] ? stay : expired).push_back(std::move(patches[i]));
-    patches = std::move(stay);
+    PatchFileList expired;
+    if (patches) {
+        PatchFileList stay;
+        stay.reserve(patches->size());
+        for (size_t i = 0; i < patches->size(); ++i) (kept[i] ? stay : expired).push_back(std::move((*patches)[i]));
+        *patches = std::move(stay);
+    } else {
+        for (size_t i = 0; i < storedUrls.size(); ++i) {
+            if (kept[i]) continue;
+            expired.push_back(std::make_unique<PatchFileRecord>());
+            expired.back()->DownURL = AnsiText::FromAnsi(storedUrls[i]);
+        }
+    }
     NUV_LOG(kTag, 131, "expiredPatchList.size() = %d", static_cast<int>(expired.size()));
     note(patchdb::DelPatchFromDB(db, std::move(expired)));
 
@@ -224,7 +251,8 @@ int NuvPatchLibraryLogic::MergeCatalogue(PatchFileList& patches, library::Catalo
     NUV_LOG(kTag, 175, "diffPatchList.size() = %d", static_cast<int>(diff.size()));
 
     note(patchdb::AddNewPath2DB(db, diff, Progress()));
-    for (auto& r : diff) patches.push_back(std::move(r));
+    if (patches)
+        for (auto& r : diff) patches->push_back(std::move(r));
     note(patchdb::RemoveUnknownUrl(db, resolved, Progress()));
     return result;
 }

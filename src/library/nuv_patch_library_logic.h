@@ -146,7 +146,9 @@ private:
     }
     bool InstallDataFile(const platform::Folder& from, const std::wstring& fromName, const std::wstring& source,
                          const std::wstring& installed);
-    int MergeCatalogue(PatchFileList& patches, library::CatalogueRead& fresh);
+    // Merges into the catalogue in memory when given, else into the database alone (the
+    // catalogue's URLs in `storedUrls`).
+    int MergeCatalogue(PatchFileList* patches, const std::vector<std::string>& storedUrls, library::CatalogueRead& fresh);
     // Reads every data file that exists into `read`; false when one does not read.
     bool ReadDataFiles(const std::vector<std::wstring>& paths, library::CatalogueRead& read);
     // What the data files are now, by name and checksum, for the stored record of their URL count.

@@ -18,6 +18,10 @@ namespace patchdb {
 // row of a URL wins, and rows of one KBID share the KB record of the first of them.
 int GetPatchListFromLocalDB(const std::wstring& path, const RowSelection& selection = {});
 
+// NuvPatchLibraryLogic: the download URL of every record a whole reading would give, in
+// its order, and nothing else of them.
+int GetCatalogueUrls(const std::wstring& path, std::vector<std::string>& urls);
+
 // The catalogue's size without reading it: its rows, and those neither hidden nor
 // downloaded. Counted on an index, not on the rows.
 struct CatalogueCounts {

@@ -101,11 +101,7 @@ TEST_F(CataloguePartsReading, RecordsDoNotDependOnWhereThePartsEnd) {
     EXPECT_EQ(fromParts.size(), 4u);
 
     // A synchronization's reading against a catalogue that has one of the URLs in another case.
-    PatchFileList existing;
-    existing.push_back(std::make_unique<PatchFileRecord>());
-    existing.back()->DownURL = AnsiText::FromAnsi("http://X/C.msu");
-    existing.push_back(std::make_unique<PatchFileRecord>());
-    existing.back()->DownURL = AnsiText::FromAnsi("http://x/gone.msu");
+    const std::vector<std::string_view> existing{"http://X/C.msu", "http://x/gone.msu"};
     for (size_t bytes : {size_t{1}, size_t{8} << 20}) {
         library::SetCataloguePartBytes(bytes);
         library::CatalogueRead read(existing);

@@ -64,3 +64,21 @@ TEST(FileCrcCache, RemembersAFileUntilItChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file the program has just installed is known by the checksum it computed on the way.
+TEST(FileCrcCache, TakesTheChecksumOfAFileJustInstalled) {
+    testsupport::TempDir tmp;
+    WriteFile(tmp / "office.dat", "installed");
+    library::FileCrcCache cache;
+    cache.Remember(tmp.wpath() + L"office.dat", 1234);
+    EXPECT_TRUE(cache.Changed());
+    library::FileCrcCache later;
+    later.Load(cache.Save());
+    EXPECT_EQ(later.Crc(tmp.wpath() + L"office.dat"), 1234u);  // taken, not read
+    WriteFile(tmp / "office.dat", "rewritten since");
+    EXPECT_EQ(later.Crc(tmp.wpath() + L"office.dat"), library::Crc32("rewritten since"));
+}
+
+}  // namespace
