@@ -46,6 +46,10 @@ const char kHelp[] =
     "A file whose name carries the SHA-1 digest of its content (the 40 hex digits after the\n"
     "last \"_\") is kept only when it has that digest; a transfer that breaks is resumed where\n"
     "it broke off, up to three times, before the mirror is tried.\n"
+    "Before each file the disk of the KB folder must have room for it, beside what the files\n"
+    "in transfer still bring and the reserve of setting.ini [Net] \"MinFreeMB\" (MiB,\n"
+    "default 1024; 0: none). A file that does not fit fails with \"磁盘空间不足\", and so does\n"
+    "the rest of the queue, without a transfer; the files in transfer finish.\n"
     "\n"
     "  KBID|URL      the files of this update (KB4012212 or 4012212), or the file of this\n"
     "                download address\n"
@@ -70,15 +74,17 @@ const char kHelp[] =
     "                text (default), or one JSON object on stdout when the command ends,\n"
     "                the text going to stderr: \"command\", \"exit\", \"duration_ms\",\n"
     "                \"error\" (null or the message), \"wanted\", \"already_downloaded\",\n"
-    "                \"downloaded\", \"failed\", \"not_downloaded\", \"stopped\" and\n"
-    "                \"failures\" ([{\"file\",\"reason\"}])\n"
+    "                \"downloaded\", \"failed\", \"not_downloaded\", \"stopped\",\n"
+    "                \"disk_space\" (null, or when a file did not fit: \"folder\", \"free_bytes\",\n"
+    "                \"needed_bytes\", \"file_bytes\", \"pending_bytes\", \"reserve_bytes\",\n"
+    "                \"missing_bytes\", \"files\") and \"failures\" ([{\"file\",\"reason\"}])\n"
     "  --help        show this text\n"
     "\n"
     "Ctrl-C stops: the files in transfer are dropped (no partial file stays) and the rest is\n"
     "not fetched.\n"
     "\n"
-    "Exit status: 0 every file downloaded, 1 a file failed or the catalogue cannot be read,\n"
-    "2 wrong usage, 130 stopped.\n";
+    "Exit status: 0 every file downloaded, 1 a file failed, the disk has no room (the message\n"
+    "says how much is missing) or the catalogue cannot be read, 2 wrong usage, 130 stopped.\n";
 
 // Shows the window's row texts as lines: one closing line per file, and on a terminal a
 // live line: the file in transfer, or with several at once the total with its rate. Called
@@ -357,6 +363,7 @@ int RunDownloadCommand(int argc, char** argv) {
     report.Count("failed", static_cast<long long>(unknown.size()));
     report.Count("not_downloaded", static_cast<long long>(records.size()));
     report.Flag("stopped", false);
+    report.Raw("disk_space", "null");
     if (records.empty()) {
         term::Print(report.Text(), L"没有需要下载的补丁\n");
         return report.Finish(unknown.empty() ? 0 : 1);
@@ -399,5 +406,6 @@ int RunDownloadCommand(int argc, char** argv) {
     report.Flag("stopped", stopped);
     for (const auto& [file, reason] : reporter.Failures()) report.AddFailure(file, reason);
     if (stopped) return report.Finish(130);
+    if (const auto refusal = logic.SpaceRefused()) return FailForSpace(report, *refusal, "downloaded");
     return report.Finish(reporter.Failed() > 0 || left > 0 || !unknown.empty() ? 1 : 0);
 }

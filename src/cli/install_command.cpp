@@ -28,7 +28,9 @@ const char kHelp[] =
     "store already holds (in any of its folders) is skipped. An empty file, a file of another\n"
     "size than the catalogue gives, and a file whose content is not the SHA-1 digest its name\n"
     "carries are not copied. With Config.INI [Patch] \"save\"=0 the copied files leave the KB\n"
-    "folder.\n"
+    "folder. Before each copy the store's disk must have room for the file and the reserve of\n"
+    "setting.ini [Net] \"MinFreeMB\" (MiB, default 1024; 0: none); a file that does not fit\n"
+    "fails with \"磁盘空间不足\", and so does the rest, without a copy.\n"
     "\n"
     "  KBID|URL   the downloaded files of this update, or of this download address\n"
     "  --all      every downloaded patch the store does not hold yet\n"
@@ -38,11 +40,13 @@ const char kHelp[] =
     "             text (default), or one JSON object on stdout when the command ends, the\n"
     "             text going to stderr: \"command\", \"exit\", \"duration_ms\", \"error\"\n"
     "             (null or the message), \"wanted\", \"already_in_store\", \"copied\",\n"
-    "             \"failed\" and \"failures\" ([{\"file\",\"reason\"}])\n"
+    "             \"failed\", \"disk_space\" (null, or as 'patchdesk-cli download --help'\n"
+    "             describes it) and \"failures\" ([{\"file\",\"reason\"}])\n"
     "  --help     show this text\n"
     "\n"
-    "Exit status: 0 every file copied, 1 a file failed, a named patch is not downloaded or\n"
-    "no management center is installed here, 2 wrong usage.\n";
+    "Exit status: 0 every file copied, 1 a file failed, the store's disk has no room (the\n"
+    "message says how much is missing), a named patch is not downloaded or no management\n"
+    "center is installed here, 2 wrong usage.\n";
 
 // One line per file, as the window's row texts; runs on the install worker.
 class InstallReporter : public INuvPatchUpdateCallback {
@@ -134,6 +138,7 @@ int RunInstallCommand(int argc, char** argv) {
     report.Count("already_in_store", static_cast<long long>(wanted.size() - records.size()));
     report.Count("copied", 0);
     report.Count("failed", 0);
+    report.Raw("disk_space", "null");
     if (records.empty()) {
         term::Print(report.Text(), L"没有需要更新的补丁\n");
         return report.Finish(0);
@@ -154,5 +159,6 @@ int RunInstallCommand(int argc, char** argv) {
     report.Count("failed", reporter.failed_);
     // The install logic logs the cause of each failed copy; the event carries none.
     for (const auto& [file, reason] : reporter.failed_files_) report.AddFailure(file, reason);
+    if (const auto refusal = logic.SpaceRefused()) return FailForSpace(report, *refusal, "copied");
     return report.Finish(reporter.failed_ > 0 ? 1 : 0);
 }

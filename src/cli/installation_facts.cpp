@@ -1,7 +1,6 @@
 #include "cli/installation_facts.h"
 
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 
 #include <cstdio>
@@ -17,18 +16,6 @@
 #include "platform/folder_lock.h"
 #include "platform/text.h"
 #include "shell/nuv_global_config.h"
-
-std::optional<uint64_t> FreeSpace(const std::wstring& dir) {
-    std::wstring path = dir;
-    while (!path.empty() && !platform::IsDirectory(path)) {
-        if (path.back() == L'/') path.pop_back();
-        const size_t slash = path.rfind(L'/');
-        path = slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
-    }
-    struct statvfs fs {};
-    if (path.empty() || statvfs(platform::PathToNative(path).c_str(), &fs) != 0) return std::nullopt;
-    return static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize;
-}
 
 namespace {
 
@@ -106,7 +93,7 @@ InstallationFacts GatherInstallationFacts() {
     platform::Folder kb = platform::Folder::Open(config.KbDir());
     for (const auto& entry : kb.List(true))
         if (entry.kind == platform::Folder::EntryKind::File) facts.kbFiles.Add(static_cast<int64_t>(entry.size));
-    facts.freeBytes = FreeSpace(config.KbDir());
+    facts.freeBytes = platform::FreeSpace(config.KbDir());
 
     facts.store = NuvPatchInstallLogic::PatchStore();
     facts.storeFound = !facts.store.empty() && platform::IsDirectory(facts.store);

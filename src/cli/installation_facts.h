@@ -40,7 +40,3 @@ struct InstallationFacts {
 
 // Reads the catalogue into PatchList when the database is there. Run inside a CliSession.
 InstallationFacts GatherInstallationFacts();
-
-// Space free for an unprivileged writer on the file system of `dir` (or of its nearest
-// existing parent).
-std::optional<uint64_t> FreeSpace(const std::wstring& dir);

@@ -2,6 +2,7 @@
 
 #include "cli/cli_session.h"
 #include "cli/json_text.h"
+#include "download/disk_space.h"
 #include "platform/text.h"
 
 RunReport::RunReport(std::string command, bool json)
@@ -48,6 +49,17 @@ int RunReport::Finish(int status) {
     std::fwrite(json.data(), 1, json.size(), stdout);
     std::fflush(stdout);
     return status;
+}
+
+int FailForSpace(RunReport& report, const SpaceRefusal& refusal, const std::string& notDone) {
+    const DiskShortage& s = refusal.shortage;
+    auto bytes = [](const char* name, uint64_t value) { return std::string(",\"") + name + "\":" + std::to_string(value); };
+    report.Raw("disk_space", "{\"folder\":" + JsonString(s.folder) + bytes("free_bytes", s.free) +
+                                 bytes("needed_bytes", s.Needed()) + bytes("file_bytes", s.file) +
+                                 bytes("pending_bytes", s.pending) + bytes("reserve_bytes", s.reserve) +
+                                 bytes("missing_bytes", s.Missing()) + bytes("files", static_cast<uint64_t>(refusal.files)) + "}");
+    const std::string count = std::to_string(refusal.files) + (refusal.files == 1 ? " patch" : " patches");
+    return report.Fail(DiskShortageText(s) + "; " + count + " not " + notDone);
 }
 
 bool ParseReportFormat(const std::string& value, bool& json, std::string& error) {

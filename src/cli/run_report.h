@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+struct SpaceRefusal;
+
 class RunReport {
 public:
     RunReport(std::string command, bool json);
@@ -43,6 +45,12 @@ private:
     std::vector<std::pair<std::wstring, std::wstring>> failures_;
     std::string error_;
 };
+
+// Ends a download or a copy that stopped for lack of disk space: the JSON object's
+// "disk_space" ({"folder","free_bytes","needed_bytes","file_bytes","pending_bytes",
+// "reserve_bytes","missing_bytes","files"}) and the message "not enough disk space in …;
+// 3 patches not <notDone>" as the error. Returns 1.
+int FailForSpace(RunReport& report, const SpaceRefusal& refusal, const std::string& notDone);
 
 // Reads --format: "text" (the default) or "json"; false with `error` set otherwise.
 bool ParseReportFormat(const std::string& value, bool& json, std::string& error);

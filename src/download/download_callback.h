@@ -41,6 +41,9 @@ enum DownloadEvent : int {
                                      // not be checked); the file is dropped, the attempt counts as failed
     kDownloadSizeMismatch = 34,    // (download logic) the file's size is not the one the catalogue gives; the
                                    // file is dropped and the attempt counts as failed
+    kDownloadNoSpace = 35,         // (download logic) the file does not fit on the KB folder's disk beside the
+                                   // transfers running and the reserve of setting.ini [Net] "MinFreeMB", or
+                                   // an earlier file of the run did not: nothing is fetched; event 1 follows
 };
 
 // The rows' tooltips for events 32 and 33, as the window shows them.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "download/disk_space.h"
 #include "download/download_callback.h"
 #include "download/v_http_download.h"
 #include "patchdb/result_codes.h"
@@ -30,6 +31,7 @@ std::wstring DownloadFailureReason(int event, int lparam) {
         case kDownloadNameRefused: return L"目录中的文件名不可用";
         case kDownloadDigestMismatch: return kDownloadDigestMismatchTip;
         case kDownloadSizeMismatch: return L"大小与目录不符";
+        case kDownloadNoSpace: return kDiskShortTip;
         case kDownloadSignatureInvalid: return kDownloadSignatureInvalidTip;
         case kDownloadNotStored: return L"无法存入KB文件夹：" + SystemError(lparam);
         case kDownloadNotRecorded:

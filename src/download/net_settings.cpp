@@ -51,6 +51,7 @@ NetSettings LoadNetSettings(const std::wstring& path) {
     s.VerifySignature = platform::WideToUtf8(platform::GetProfileString(kNet, L"VerifySignature", L"", 4096, path));
     s.MaxTransfers = std::clamp(platform::GetProfileInt(kNet, L"MaxTransfers", 4, path), kMinTransfers, kMaxTransfers);
     s.MaxRateKB = std::max(platform::GetProfileInt(kNet, L"MaxRateKB", 0, path), 0);
+    s.MinFreeMB = std::max(platform::GetProfileInt(kNet, L"MinFreeMB", kDefaultMinFreeMB, path), 0);
     auto password = ProxyPasswordCredential();
     if (password) NUV_LOG("LoadNetSettings", __LINE__, "Proxy password taken from the service's credential");
     else password = platform::UnprotectUserData(stored);
@@ -96,6 +97,10 @@ void ApplyRateSetting(const NetSettings& settings) {
     TransferRate::Instance().SetLimit(static_cast<int64_t>(settings.MaxRateKB) * 1024);
 }
 
+void ApplyDiskReserveSetting(const NetSettings& settings) {
+    SetDiskReserve(static_cast<uint64_t>(settings.MinFreeMB) * 1024 * 1024);
+}
+
 NuvNetOptions NetOptionsFromSettings(const NetSettings& s) {
     NuvNetOptions options;
     options.maxTransfers = s.MaxTransfers;
@@ -117,6 +122,7 @@ NetSettings ApplyNetSettings(const std::wstring& path) {
     ApplyCaBundleSetting(settings);
     ApplySignatureSetting(settings);
     ApplyRateSetting(settings);
+    ApplyDiskReserveSetting(settings);
     SettingStore::Instance().SetNetOptions(NetOptionsFromSettings(settings));
     return settings;
 }

@@ -4,6 +4,7 @@
 // them before they hand the network options to the logics.
 #include <string>
 
+#include "download/disk_space.h"
 #include "download/net_options.h"
 
 struct NetSettings {
@@ -23,6 +24,9 @@ struct NetSettings {
     // "MaxRateKB": the bandwidth all downloads of the program share together, in KiB per
     // second (library files as well as patch files); 0: no limit.
     int MaxRateKB = 0;
+    // "MinFreeMB": MiB that a download into KB and a copy into the store leave free on
+    // their disk; 0: none (negative values count as 0).
+    int MinFreeMB = kDefaultMinFreeMB;
     // Why the stored password could not be read (the key is missing or not trusted): the
     // password is then empty. Empty when it was read.
     std::string PasswordProblem;
@@ -41,12 +45,14 @@ void ApplyCaBundleSetting(const NetSettings& settings);
 void ApplySignatureSetting(const NetSettings& settings);
 // Holds every transfer from now on to the settings' bandwidth limit (none for 0).
 void ApplyRateSetting(const NetSettings& settings);
+// Keeps the settings' reserve free on the disks of KB and of the store from now on.
+void ApplyDiskReserveSetting(const NetSettings& settings);
 // The record the logics take: no proxy details unless a proxy is chosen; authentication
 // when a user name is given.
 NuvNetOptions NetOptionsFromSettings(const NetSettings& settings);
 // What the window does at its opening and before every download, and patchdesk-cli at its
-// start: reads the file, trusts its certificate authorities, takes its signature roots and
-// its bandwidth limit, and
+// start: reads the file, trusts its certificate authorities, takes its signature roots,
+// its bandwidth limit and its disk reserve, and
 // hands the options to the logics that registered for them (SettingStore set kind 5).
 // Answers what it read.
 NetSettings ApplyNetSettings(const std::wstring& path = NetSettingsPath());

@@ -58,6 +58,10 @@ struct NuvPatchDownloadLogic::Slot : INUVDownloadCallBack {
     std::unique_lock<std::mutex> gate;  // the start gate, held from taking a task to its first event
     std::thread thread;                 // every slot but the first, which runs on the worker; the worker's
     std::atomic<std::thread::id> runningOn{};  // the thread in SlotLoop, for Stop to tell
+    // Under the space lock: the size of the file in transfer, held on KB's disk until its
+    // temporary file (roomFor) is complete; 0 when none is held.
+    uint64_t roomHeld = 0;
+    std::wstring roomFor;
 };
 
 NuvPatchDownloadLogic::NuvPatchDownloadLogic() {
@@ -96,6 +100,11 @@ size_t NuvPatchDownloadLogic::QueueSize() const {
     return queue_.size() + inFlight_;
 }
 
+std::optional<SpaceRefusal> NuvPatchDownloadLogic::SpaceRefused() const {
+    std::lock_guard<std::mutex> guard(spaceLock_);
+    return spaceRefusal_;
+}
+
 bool NuvPatchDownloadLogic::OnRunThread() const {
     const auto self = std::this_thread::get_id();
     if (TransferEngine::Instance().OnDriverThread()) return true;
@@ -131,6 +140,11 @@ bool NuvPatchDownloadLogic::Start() {
     }
     stopRequested_ = false;
     for (auto& slot : slots_) slot->downloader.ClearCancel();
+    {
+        std::lock_guard<std::mutex> guard(spaceLock_);
+        spaceRefusal_.reset();
+        for (auto& slot : slots_) slot->roomHeld = 0;
+    }
     try {
         worker_ = std::thread([this] { DownloadMainHandler(); });
     } catch (const std::system_error&) {
@@ -286,6 +300,46 @@ bool NuvPatchDownloadLogic::Fetch(Slot& slot, const platform::Folder& kb, const 
     return Drop(slot, kb, tmpName, kDownloadSignatureInvalid);
 }
 
+bool NuvPatchDownloadLogic::TakeRoom(Slot& slot, const platform::Folder& kb, const std::wstring& tmpName,
+                                     const PatchFileRecord& record) {
+    const uint64_t size = record.Size > 0 ? static_cast<uint64_t>(record.Size) : 0;
+    std::lock_guard<std::mutex> guard(spaceLock_);
+    if (spaceRefusal_) return false;
+    // The other transfers' files take their whole size in the end: what their temporary
+    // files do not hold yet is spoken for, so files started together do not all count on
+    // the same free space.
+    uint64_t pending = 0;
+    for (const auto& other : slots_) {
+        if (other.get() == &slot || other->roomHeld == 0) continue;
+        const uint64_t written = kb.RegularFileSize(other->roomFor).value_or(0);
+        if (written < other->roomHeld) pending += other->roomHeld - written;
+    }
+    if (auto shortage = CheckDiskSpace(kb, NuvGlobalConfig::Instance().KbDir(), size, pending)) {
+        LogDiskShortage(kTagMain, __LINE__, *shortage);
+        spaceRefusal_ = SpaceRefusal{std::move(*shortage), 0};
+        return false;
+    }
+    slot.roomHeld = size;
+    slot.roomFor = tmpName;
+    return true;
+}
+
+void NuvPatchDownloadLogic::ReleaseRoom(Slot& slot) {
+    std::lock_guard<std::mutex> guard(spaceLock_);
+    slot.roomHeld = 0;
+}
+
+bool NuvPatchDownloadLogic::RefuseForSpace(Slot& slot, const PatchFileRecord& record) {
+    {
+        std::lock_guard<std::mutex> guard(spaceLock_);
+        if (spaceRefusal_) ++spaceRefusal_->files;
+    }
+    NUV_LOG(kTagMain, __LINE__, "Not enough disk space, not downloaded: %s", record.DownURL.Ansi().c_str());
+    Notify(slot, kDownloadNoSpace, 0, 0);
+    Notify(slot, kDownloadIncomplete, 0, 0);
+    return false;
+}
+
 bool NuvPatchDownloadLogic::Drop(Slot& slot, const platform::Folder& kb, const std::wstring& tmpName, int reason) {
     kb.Remove(tmpName);
     Notify(slot, reason, 0, 0);
@@ -320,6 +374,8 @@ bool NuvPatchDownloadLogic::Store(Slot& slot, const platform::Folder& kb, const 
 bool NuvPatchDownloadLogic::DownloadOne(Slot& slot, const Task& task) {
     const PatchFileRecord& record = *task.record;
     slot.block.tag = task.tag;
+    // An earlier file did not fit: the rest of the queue fails with it, without a transfer.
+    if (SpaceRefused()) return RefuseForSpace(slot, record);
     std::string url = record.DownURL.Ansi();
     const std::wstring fileName = record.FileName();
     // The name comes from the catalogue: it must name a file inside KbDir, nothing else.
@@ -341,6 +397,7 @@ bool NuvPatchDownloadLogic::DownloadOne(Slot& slot, const Task& task) {
         return false;
     }
     const std::wstring tmpName = fileName + L".tmp";
+    if (!TakeRoom(slot, kb, tmpName, record)) return RefuseForSpace(slot, record);
     slot.downloader.expectedSize = record.Size;
     // Hashed as it arrives when there is a digest to compare with.
     slot.downloader.hashBody = !DigestInFileName(fileName).empty();
@@ -366,6 +423,8 @@ bool NuvPatchDownloadLogic::DownloadOne(Slot& slot, const Task& task) {
                 break;
         }
     }
+    // Whatever arrived lies on the disk now.
+    ReleaseRoom(slot);
     if (!fetched) {
         kb.Remove(tmpName);
         return false;

@@ -2,7 +2,9 @@
 // The download queue: the patch files the user picked are fetched into KbDir, several at
 // once (the options' maxTransfers; with one, strictly one after another), each through a
 // ".tmp" file, from the record's address first and from the maker's mirror second; a
-// finished file is flagged downloaded in the database and in its record. Requested
+// finished file is flagged downloaded in the database and in its record. A file that does
+// not fit on KB's disk (beside the transfers running and the reserve) is not fetched, and
+// neither is the rest of the queue: each of them fails with event 35. Requested
 // patches go first, then the smaller files, so that many files are done early. Every step
 // reaches the window through slot 0 of its update callback, with the block of the
 // transfer it belongs to, whose tag names the row. One instance per process (Instance);
@@ -15,11 +17,13 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "download/callback_slot.h"
+#include "download/disk_space.h"
 #include "download/download_callback.h"
 #include "download/net_options.h"
 #include "download/v_http_download.h"
@@ -64,6 +68,9 @@ public:
     bool Stop();
     bool Running() const;
     size_t QueueSize() const;
+    // The file of the latest run that did not fit on KB's disk, with the number of files
+    // that were not fetched for it; none when every file had room.
+    std::optional<SpaceRefusal> SpaceRefused() const;
 
     // Stored here, applied by the workers between two downloads; the number of transfers
     // at once is taken at Start.
@@ -100,6 +107,13 @@ private:
     // dropped.
     bool Fetch(Slot& slot, const platform::Folder& kb, const std::wstring& tmpName, const PatchFileRecord& record,
                std::string& url);
+    // Holds room on KB's disk for the record's file until ReleaseRoom: false when it does
+    // not fit beside what the other transfers still bring and the reserve, or an earlier
+    // file of the run did not fit.
+    bool TakeRoom(Slot& slot, const platform::Folder& kb, const std::wstring& tmpName, const PatchFileRecord& record);
+    void ReleaseRoom(Slot& slot);
+    // A file not fetched for lack of room: events 35 and 1. False.
+    bool RefuseForSpace(Slot& slot, const PatchFileRecord& record);
     // Deletes the temporary file and tells why: `reason`, then event 1. False.
     bool Drop(Slot& slot, const platform::Folder& kb, const std::wstring& tmpName, int reason);
     // Gives the checked temporary file the patch's name: true when a file that can stand
@@ -130,4 +144,6 @@ private:
     std::vector<std::unique_ptr<Slot>> slots_;  // only grows; as many as the run uses are used
     int slotsInRun_ = 0;
     NuvNetOptionsSlot netOptions_;
+    mutable std::mutex spaceLock_;    // spaceRefusal_ and the slots' room; taken last, never calling out
+    std::optional<SpaceRefusal> spaceRefusal_;
 };

@@ -27,6 +27,9 @@ constexpr char kTagImport[] = "NuvPatchInstallLogic::ImportPatch";
 constexpr char kTagStart[] = "NuvPatchInstallLogic::StartInstall";
 constexpr char kTagInstall[] = "NuvPatchInstallLogic::InstallMainHandler";
 constexpr uint32_t kPlaceBits = kStateInKbDirNotInStore | kStateInStore | kStateInKbDirNoStore;
+// What InstallOne answers for a file the store has no room for: raised as code 2, and the
+// record is not marked as in the store, since nothing was copied.
+constexpr int kInstallNoRoom = -1;
 
 // Where the file of a record lies: at most one of bits 2, 4 and 8, the others kept.
 void SetPlace(PatchFileRecord& record, uint32_t bit) {
@@ -303,6 +306,11 @@ bool NuvPatchInstallLogic::Stop() {
     return true;
 }
 
+std::optional<SpaceRefusal> NuvPatchInstallLogic::SpaceRefused() const {
+    std::lock_guard<std::mutex> guard(installLock_);
+    return spaceRefusal_;
+}
+
 bool NuvPatchInstallLogic::StopRequested() const {
     std::lock_guard<std::mutex> guard(installLock_);
     return stopping_;
@@ -316,6 +324,7 @@ bool NuvPatchInstallLogic::StartWorker() {
     {
         std::lock_guard<std::mutex> guard(installLock_);
         running_ = true;
+        spaceRefusal_.reset();
     }
     try {
         worker_ = std::thread([this] { InstallMainHandler(); });
@@ -345,15 +354,29 @@ void NuvPatchInstallLogic::InstallMainHandler() {
             continue;
         }
         block_.value = task.tag;
-        Raise(kInstallFileStarted);
-        const int code = InstallOne(task);
-        Raise(code);
+        // Once a file had no room, the rest of the queue is not copied either.
+        const bool roomLeft = !SpaceRefused();
+        if (roomLeft) Raise(kInstallFileStarted);
+        const int code = roomLeft ? InstallOne(task) : RefuseForSpace(*task.record);
+        Raise(code == kInstallNoRoom ? kInstallFileFailed : code);
         // One atomic update: the window reads the State word while the worker writes it.
-        task.record->State.fetch_or(kStateInStore);
+        if (code != kInstallNoRoom) task.record->State.fetch_or(kStateInStore);
         std::lock_guard<std::mutex> guard(installLock_);
         if (!queue_.empty()) queue_.pop_front();
     }
     Raise(kInstallEnded);
+}
+
+int NuvPatchInstallLogic::RefuseForSpace(const PatchFileRecord& record) {
+    {
+        std::lock_guard<std::mutex> guard(installLock_);
+        if (spaceRefusal_) ++spaceRefusal_->files;
+    }
+    NUV_LOG(kTagInstall, __LINE__, "Not enough disk space, not copied: %s", Ansi(record.FileName()).c_str());
+    PatchFileCheck check;
+    check.fault = PatchFileFault::NoSpace;
+    Refuse(kInstallFileRefused, check);
+    return kInstallNoRoom;
 }
 
 int NuvPatchInstallLogic::InstallOne(const Task& task) {
@@ -380,6 +403,15 @@ int NuvPatchInstallLogic::InstallOne(const Task& task) {
         return kInstallFileFailed;
     }
     if (!to.IsOpen() || to.RegularFileSize(name) == size) return kInstallFileFailed;
+    // The store's disk is the center's: a copy never takes its last room.
+    if (auto shortage = CheckDiskSpace(to, store, *size)) {
+        LogDiskShortage(kTagInstall, __LINE__, *shortage);
+        {
+            std::lock_guard<std::mutex> guard(installLock_);
+            spaceRefusal_ = SpaceRefusal{std::move(*shortage), 0};
+        }
+        return RefuseForSpace(*task.record);
+    }
     // Copied under a temporary name and renamed when complete, so an interrupted copy
     // never stands in the store under the patch's name.
     const std::wstring temp = StoreTempName(name);

@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "download/callback_slot.h"
+#include "download/disk_space.h"
 #include "download/patch_file_check.h"
 #include "patchdb/patch_record.h"
 
@@ -41,7 +43,9 @@ enum InstallEvent : int {
     // The file cannot stand for its patch: empty, of another size than the catalogue's, or
     // not the SHA-1 digest its name carries (the block's refusal says which). Import: the
     // file is not imported (block: its index in RefusedImports). Install: nothing is copied
-    // into the store (block: the tag); code 2 follows.
+    // into the store (block: the tag); code 2 follows. An install refusal with the fault
+    // NoSpace: the store's disk has no room for the file beside the reserve, or an earlier
+    // file of the run had none; no copy is started (code 0 is not raised after the first).
     kImportFileRefused = 8,
     kInstallFileRefused = 9,
     // Before each file of the folder that names a patch: value files done of total.
@@ -91,6 +95,9 @@ public:
     // and waits for the worker, which raises code 3. False when none ran.
     bool Stop();
     bool Running() const;
+    // The file of the latest run that did not fit on the store's disk, with the number of
+    // files not copied for it; none when every file had room.
+    std::optional<SpaceRefusal> SpaceRefused() const;
 
     // The center's patch store, or empty when there is none. Without a management center
     // LocalKbDir is the relative default "kb/localkbdir/", a folder under whatever the
@@ -115,6 +122,8 @@ private:
     bool StopRequested() const;
     void InstallMainHandler();
     int InstallOne(const Task& task);
+    // A file not copied for lack of room: the refusal is raised (code 2 is the caller's).
+    int RefuseForSpace(const PatchFileRecord& record);
     // One file of the import: true when it lies checked in KbDir under its patch's name.
     bool ImportOne(const platform::Folder& from, const std::wstring& name, const platform::Folder& kb,
                    const std::wstring& dir, const PatchFileRecord& record);
@@ -126,10 +135,11 @@ private:
     std::vector<std::wstring> storeNames_;
     std::vector<RefusedImport> refusedImports_;
     std::unordered_map<PatchFileRecord*, uint64_t> kbSizes_;  // size of each KB list record's file
-    mutable std::mutex installLock_;  // queue_, running_, stopping_
+    mutable std::mutex installLock_;  // queue_, running_, stopping_, spaceRefusal_
     std::deque<Task> queue_;
     bool running_ = false;
     bool stopping_ = false;
+    std::optional<SpaceRefusal> spaceRefusal_;
     std::mutex controlLock_;  // StartInstall and destruction
     std::thread worker_;
     InstallEventBlock block_;

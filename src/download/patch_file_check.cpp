@@ -1,5 +1,6 @@
 #include "download/patch_file_check.h"
 
+#include "download/disk_space.h"
 #include "download/download_callback.h"
 #include "download/patch_digest.h"
 #include "platform/text.h"
@@ -35,6 +36,7 @@ void LogPatchFileFault(const char* tag, int line, const PatchFileCheck& check, c
                        const std::wstring& path) {
     switch (check.fault) {
         case PatchFileFault::None: return;
+        case PatchFileFault::NoSpace: NUV_LOG(tag, line, "Not enough disk space."); break;
         case PatchFileFault::Empty: NUV_LOG(tag, line, "Empty file refused."); break;
         case PatchFileFault::WrongSize:
             NUV_LOG(tag, line, "File size mismatch: catalogue %lld, file %llu", static_cast<long long>(check.catalogueSize),
@@ -57,6 +59,7 @@ std::wstring PatchFileFaultText(const PatchFileCheck& check) {
         case PatchFileFault::Empty: return L"文件为空";
         case PatchFileFault::WrongSize: return SizeMismatchText(check.catalogueSize, check.size);
         case PatchFileFault::DigestMismatch: return kDownloadDigestMismatchTip;
+        case PatchFileFault::NoSpace: return kDiskShortTip;
         case PatchFileFault::None: break;
     }
     return {};

@@ -10,7 +10,9 @@
 #include "patchdb/patch_record.h"
 #include "platform/folder.h"
 
-enum class PatchFileFault { None, Empty, WrongSize, DigestMismatch };
+// NoSpace is no fault of the file itself: the disk it is to be copied to lacks room for it
+// (the copy into the store reports it as a refusal, with the same text as the download).
+enum class PatchFileFault { None, Empty, WrongSize, DigestMismatch, NoSpace };
 
 struct PatchFileCheck {
     PatchFileFault fault = PatchFileFault::None;
@@ -33,7 +35,7 @@ PatchFileCheck CheckPatchFileIn(const platform::Folder& folder, const std::wstri
 // The fault in the log: one line that says what is wrong, then "File:<path>".
 void LogPatchFileFault(const char* tag, int line, const PatchFileCheck& check, const PatchFileRecord& record,
                        const std::wstring& path);
-// The fault in the user's words ("文件为空", "大小不符（…）", "文件校验失败").
+// The fault in the user's words ("文件为空", "大小不符（…）", "文件校验失败", "磁盘空间不足").
 std::wstring PatchFileFaultText(const PatchFileCheck& check);
 // "大小不符（目录 N 字节，文件 M 字节）".
 std::wstring SizeMismatchText(int64_t catalogueSize, uint64_t size);

@@ -197,6 +197,17 @@ std::vector<std::wstring> ListFileNamesRecursive(const std::wstring& dir) {
     return names;
 }
 
+std::optional<uint64_t> FreeSpace(const std::wstring& dir) {
+    std::wstring path = dir;
+    while (!path.empty() && !IsDirectory(path)) {
+        if (path.back() == L'/') path.pop_back();
+        const size_t slash = path.rfind(L'/');
+        path = slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+    }
+    if (path.empty()) return std::nullopt;
+    return Folder::Open(path).FreeSpace();
+}
+
 std::wstring WithTrailingSlash(const std::wstring& path) {
     if (path.empty() || path.back() == L'/') return path;
     return path + L'/';

@@ -59,6 +59,10 @@ struct FoundFile {
 std::vector<FoundFile> ListFilesRecursive(const std::wstring& dir);
 std::vector<std::wstring> ListFileNamesRecursive(const std::wstring& dir);
 
+// Space free for an unprivileged writer on the file system of `dir`, or of its nearest
+// existing parent when it does not exist yet; nullopt when none can be read.
+std::optional<uint64_t> FreeSpace(const std::wstring& dir);
+
 // Appends "/" when the path does not end with one (an empty path stays empty).
 std::wstring WithTrailingSlash(const std::wstring& path);
 

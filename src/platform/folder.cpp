@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -133,6 +134,12 @@ std::optional<uint64_t> Folder::RegularFileSize(const std::wstring& name) const 
     if (native.empty() || fstatat(fd_, native.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
     if (!S_ISREG(st.st_mode)) return std::nullopt;
     return static_cast<uint64_t>(st.st_size);
+}
+
+std::optional<uint64_t> Folder::FreeSpace() const {
+    struct statvfs fs {};
+    if (fd_ < 0 || fstatvfs(fd_, &fs) != 0) return std::nullopt;
+    return static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize;
 }
 
 bool RenameNoReplaceAt(int fromDir, const char* from, int toDir, const char* to) {

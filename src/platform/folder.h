@@ -59,6 +59,9 @@ public:
     // The size of a regular file (by lstat); nullopt for anything else or nothing.
     std::optional<uint64_t> RegularFileSize(const std::wstring& name) const;
     bool IsRegularFile(const std::wstring& name) const { return RegularFileSize(name).has_value(); }
+    // Space free for an unprivileged writer on the folder's file system (f_bavail blocks of
+    // f_frsize bytes); nullopt when it cannot be read.
+    std::optional<uint64_t> FreeSpace() const;
 
     // Renames within the folder; fails with EEXIST when `to` exists.
     bool Rename(const std::wstring& from, const std::wstring& to) const;

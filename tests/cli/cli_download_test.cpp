@@ -18,6 +18,7 @@
 #include "support/process.h"
 #include "support/servers/http_server.h"
 #include "support/servers/programs.h"
+#include "support/servers/tiny_tmpfs.h"
 #include "support/temp_dir.h"
 
 using testsupport::ReadFile;
@@ -121,6 +122,28 @@ protected:
         return status;
     }
     static bool Has(const std::string& out, const std::string& text) { return out.find(text) != std::string::npos; }
+    // The program with a tmpfs of `bytes` over `dir`, seen by it alone (a mount namespace of
+    // its own), and setting.ini [Net] "MinFreeMB" = `reserveMB`. stdout goes to `out` (the
+    // JSON object with --format json), stderr to err.txt.
+    int RunOnTmpfs(const std::string& dir, size_t bytes, int reserveMB, const std::vector<std::string>& args, std::string& out) {
+        std::string settings = "[Net]\r\nMinFreeMB=" + std::to_string(reserveMB) + "\r\n";
+        if (const char* transfers = std::getenv("PATCHDESK_TEST_TRANSFERS")) settings += std::string("MaxTransfers=") + transfers + "\r\n";
+        WriteFile(tmp / "app/setting.ini", settings);
+        fs::create_directories(dir);
+        std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$@\" 2>'" + (tmp / "err.txt") + "'", "sh"};
+        for (const auto& arg : Argv(args)) argv.push_back(arg);
+        const std::vector<std::string> env = Env();
+        const int status = testsupport::RunInChild([&] {
+            std::string error;
+            if (!testservers::MountTinyTmpfs(dir, bytes, error)) {
+                WriteFile(tmp / "err.txt", "mount: " + error);
+                return 99;
+            }
+            return testsupport::RunProgram(argv, tmp / "out.txt", env);
+        });
+        out = ReadFile(tmp / "out.txt");
+        return status;
+    }
 
     TempDir tmp;
     testservers::TestHttpServer library, patches, mirror;
@@ -495,4 +518,64 @@ TEST_F(CliDownload, AKillBetweenFilesKeepsEveryFinishedFileFlagged) {
     EXPECT_TRUE(found == 3 || (found == 2 && Has(out, "下载完成 1 个，失败 0 个"))) << out;
     ASSERT_EQ(Run({"list", "--downloaded", "--format", "tsv"}, out), 0) << out;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 4) << out;
+}
+
+// Room on the disk, on a 1 MiB tmpfs over KB: with a reserve of 1 MiB not even the first
+// file fits, and the whole queue fails without a transfer; with no reserve the same files fit.
+TEST_F(CliDownload, AFileThatDoesNotFitStopsTheQueueAndSaysWhatIsMissing) {
+    std::string out;
+    const std::string kb8 = DigestName(8, DigestContent('8'));
+    EXPECT_EQ(RunOnTmpfs(tmp / "app/KB", 1 << 20, 1, {"download", "KB1", "KB3", "KB8", "--format", "json"}, out), 1) << out;
+    std::string err = ReadFile(tmp / "err.txt");
+    const std::string message = "patchdesk-cli: not enough disk space in " + (tmp / "app/KB/") +
+                                ": 1.0 MiB free, 1.0 MiB needed (file 19.5 KiB + reserve 1 MiB), 19.5 KiB missing; "
+                                "3 patches not downloaded\n";
+    EXPECT_TRUE(Has(err, message)) << err;
+    for (const std::string& name : {std::string("kb1.msu"), std::string("kb3.msu"), kb8})
+        EXPECT_TRUE(Has(err, name + "  下载失败 (磁盘空间不足)")) << err;
+    EXPECT_TRUE(Has(err, "下载完成 0 个，失败 3 个")) << err;
+    EXPECT_FALSE(Has(ReadFile(tmp / "app/Patchdesk.log"), "Downloading(Out)"));  // nothing was fetched
+
+    QJsonParseError error;
+    const QJsonObject result = QJsonDocument::fromJson(QByteArray::fromStdString(out), &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << out;
+    EXPECT_EQ(result["exit"].toInt(), 1);
+    EXPECT_EQ(result["failed"].toInt(), 3);
+    EXPECT_EQ(result["error"].toString().toStdString() + "\n", message.substr(std::string("patchdesk-cli: ").size()));
+    const QJsonObject space = result["disk_space"].toObject();
+    EXPECT_EQ(space["folder"].toString().toStdString(), tmp / "app/KB/");
+    EXPECT_EQ(space["free_bytes"].toInteger(), 1 << 20);
+    EXPECT_EQ(space["file_bytes"].toInteger(), 20000);
+    EXPECT_EQ(space["reserve_bytes"].toInteger(), 1 << 20);
+    EXPECT_EQ(space["needed_bytes"].toInteger(), 20000 + (1 << 20));
+    EXPECT_EQ(space["missing_bytes"].toInteger(), 20000);
+    EXPECT_EQ(space["files"].toInteger(), 3);
+    for (const auto& failure : result["failures"].toArray())
+        EXPECT_EQ(failure.toObject()["reason"].toString().toStdString(), "磁盘空间不足");
+    EXPECT_EQ(result["failures"].toArray().size(), 3);
+
+    ASSERT_EQ(RunOnTmpfs(tmp / "app/KB", 1 << 20, 0, {"download", "KB1", "KB3", "--format", "json"}, out), 0)
+        << ReadFile(tmp / "err.txt");
+    err = ReadFile(tmp / "err.txt");
+    EXPECT_TRUE(Has(err, "下载完成 2 个，失败 0 个")) << err;
+    EXPECT_TRUE(Has(out, "\"disk_space\":null")) << out;
+    ASSERT_EQ(Run({"list", "--downloaded", "--format", "tsv"}, out), 0);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 3) << out;  // header and the two
+}
+
+// The store on 32 KiB: the first file fits, the second does not and is not copied.
+TEST_F(CliDownload, ACopyIntoAStoreWithoutRoomSaysWhatIsMissing) {
+    std::string out;
+    WriteFile(tmp / "app/setting.ini", "[Net]\r\nMinFreeMB=0\r\n");
+    ASSERT_EQ(Run({"download", "KB1", "KB3", "--quiet"}, out), 0) << out;
+    const std::string store = tmp / "center/kb/localkbdir/";
+    EXPECT_EQ(RunOnTmpfs(store, 32 << 10, 0, {"install", "KB1", "KB3", "--format", "json"}, out), 1) << out;
+    const std::string err = ReadFile(tmp / "err.txt");
+    EXPECT_TRUE(Has(err, "[1/2] kb1.msu  更新成功")) << err;
+    EXPECT_TRUE(Has(err, "[2/2] kb3.msu  更新失败 (磁盘空间不足)")) << err;
+    EXPECT_TRUE(Has(err, "patchdesk-cli: not enough disk space in " + store +
+                             ": 12.0 KiB free, 19.5 KiB needed (file 19.5 KiB + reserve 0 MiB), 7.5 KiB missing; 1 patch not copied\n"))
+        << err;
+    EXPECT_TRUE(Has(out, "\"copied\":1,\"failed\":1,\"disk_space\":{")) << out;
+    EXPECT_TRUE(Has(out, "{\"file\":\"kb3.msu\",\"reason\":\"更新失败 (磁盘空间不足)\"}")) << out;
 }

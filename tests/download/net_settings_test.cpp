@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include "download/disk_space.h"
 #include "download/net_settings.h"
 #include "platform/text.h"
 #include "support/temp_dir.h"
@@ -76,4 +77,24 @@ TEST_F(NetSettingsFile, TransfersAtOnceAndTheBandwidthLimit) {
         EXPECT_EQ(s.MaxRateKB, c.rateKB) << c.file;
         EXPECT_EQ(NetOptionsFromSettings(s).maxTransfers, c.transfers) << c.file;
     }
+}
+
+TEST_F(NetSettingsFile, TheDiskReserve) {
+    const struct {
+        const char* file;
+        int minFreeMB;
+    } cases[] = {
+        {"", 1024},
+        {"[Net]\r\nMinFreeMB=0\r\n", 0},
+        {"[Net]\r\nMinFreeMB=200\r\n", 200},
+        {"[Net]\r\nMinFreeMB=-5\r\n", 0},
+    };
+    for (const auto& c : cases) {
+        WriteFile(tmp / "setting.ini", c.file);
+        const NetSettings s = LoadNetSettings(path);
+        EXPECT_EQ(s.MinFreeMB, c.minFreeMB) << c.file;
+        ApplyDiskReserveSetting(s);
+        EXPECT_EQ(DiskReserve(), static_cast<uint64_t>(c.minFreeMB) * 1024 * 1024) << c.file;
+    }
+    SetDiskReserve(static_cast<uint64_t>(kDefaultMinFreeMB) * 1024 * 1024);
 }

@@ -55,6 +55,7 @@ TEST(DownloadRowTip, EveryEventTellsWhatTheCommandLineTells) {
         {kDownloadDigestMismatch, 0, L"文件校验失败"},
         {kDownloadSignatureInvalid, 0, L"签名校验失败"},
         {kDownloadSizeMismatch, 0, L"大小与目录不符"},
+        {kDownloadNoSpace, 0, L"磁盘空间不足"},
     };
     for (const Case& c : cases) EXPECT_EQ(TipOf(c.event, c.lparam), c.tip) << c.event << " " << c.lparam;
     // Every number from 0 to 40 is either in the table or gives no tip.

@@ -19,7 +19,7 @@ bool WriteText(const std::string& path, const std::string& text) {
 
 }  // namespace
 
-bool MountTinyTmpfs(const std::string& dir, size_t bytes, std::string& error, bool readOnly) {
+bool EnterPrivateMounts(std::string& error) {
     if (geteuid() == 0) {
         if (unshare(CLONE_NEWNS) != 0) {
             error = std::string("unshare(CLONE_NEWNS): ") + std::strerror(errno);
@@ -44,12 +44,26 @@ bool MountTinyTmpfs(const std::string& dir, size_t bytes, std::string& error, bo
         error = std::string("making mounts private: ") + std::strerror(errno);
         return false;
     }
+    return true;
+}
+
+bool MountTmpfs(const std::string& dir, size_t bytes, std::string& error, bool readOnly) {
     std::string options = "size=" + std::to_string(bytes) + ",mode=0777";
     if (mount("tmpfs", dir.c_str(), "tmpfs", readOnly ? MS_RDONLY : 0, options.c_str()) != 0) {
         error = std::string("mount tmpfs: ") + std::strerror(errno);
         return false;
     }
     return true;
+}
+
+bool UnmountTmpfs(const std::string& dir, std::string& error) {
+    if (umount2(dir.c_str(), MNT_DETACH) == 0) return true;
+    error = std::string("umount: ") + std::strerror(errno);
+    return false;
+}
+
+bool MountTinyTmpfs(const std::string& dir, size_t bytes, std::string& error, bool readOnly) {
+    return EnterPrivateMounts(error) && MountTmpfs(dir, bytes, error, readOnly);
 }
 
 }  // namespace testservers
