@@ -10,7 +10,7 @@ RowSelection EqualToAny(const char* comparison, const std::vector<std::string>& 
         s.where += comparison;
         s.params.push_back(value);
     }
-    if (s.where.empty()) s.where = "0";  // nothing named, nothing read
+    if (s.where.empty()) s.where = RowSelection::kNothing;
     else s.where += ")";
     return s;
 }
@@ -42,7 +42,7 @@ RowSelection RowsOfUrlsAnyCase(const std::vector<std::string>& urls) {
     RowSelection s{"Bulletin_url COLLATE NOCASE IN (", urls};
     for (size_t i = 0; i < urls.size(); ++i) s.where += i ? ",?" : "?";
     s.where += ")";
-    if (urls.empty()) s.where = "0";
+    if (urls.empty()) s = RowSelection{RowSelection::kNothing, {}};
     return s;
 }
 RowSelection RowsWithCategory(unsigned bit) { return WithBit("Category", bit); }
@@ -70,6 +70,9 @@ RowSelection Joined(const RowSelection& a, const char* op, const RowSelection& b
 
 RowSelection AnyOf(const RowSelection& a, const RowSelection& b) {
     if (a.Everything() || b.Everything()) return {};
+    // "Nothing" in an alternative would keep SQLite from the indexes of the other.
+    if (a.Nothing()) return b;
+    if (b.Nothing()) return a;
     return Joined(a, " OR ", b);
 }
 

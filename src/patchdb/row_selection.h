@@ -13,6 +13,8 @@ struct RowSelection {
     std::vector<std::string> params;  // bound in order, as text
 
     bool Everything() const { return where.empty(); }
+    bool Nothing() const { return where == kNothing; }
+    static constexpr const char* kNothing = "0";
 };
 
 // Rows of these KB numbers ("KB4012212"), compared without regard to case.
