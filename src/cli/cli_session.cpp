@@ -34,12 +34,16 @@ CliSession::CliSession() {
 
 CliSession::~CliSession() { LogWriter::Instance().Stop(); }
 
+bool CatalogueExists(std::string& error) {
+    const std::wstring db = NuvGlobalConfig::Instance().LocalDbPath();
+    if (platform::FileOpenable(db)) return true;
+    error = "no patch database at " + platform::WideToUtf8(db) + "; run 'patchdesk-cli sync' first";
+    return false;
+}
+
 bool LoadCatalogue(std::string& error, const patchdb::RowSelection& selection) {
     const std::wstring db = NuvGlobalConfig::Instance().LocalDbPath();
-    if (!platform::FileOpenable(db)) {
-        error = "no patch database at " + platform::WideToUtf8(db) + "; run 'patchdesk-cli sync' first";
-        return false;
-    }
+    if (!CatalogueExists(error)) return false;
     patchdb::PatchList().clear();
     if (patchdb::GetPatchListFromLocalDB(db, selection) != 0) {
         error = "cannot read the patch database " + platform::WideToUtf8(db) + " (see Patchdesk.log)";

@@ -21,6 +21,8 @@ public:
 // when the command must not go on.
 bool LockInstallation(platform::FolderLock& lock, bool noWait, std::string& error);
 
+// False with a message for the user when there is no patch database yet.
+bool CatalogueExists(std::string& error);
 // PatchList read afresh from the patch database, every row or the selected ones; false
 // with a message for the user.
 bool LoadCatalogue(std::string& error, const patchdb::RowSelection& selection = {});

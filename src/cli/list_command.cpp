@@ -57,6 +57,20 @@ int RunListCommand(int argc, char** argv) {
     CliSession session;
     const patchdb::RowSelection selection =
         options.Has("downloaded") ? patchdb::RowsWithState(kStateDownloaded) : SelectionOfCriteria(criteria);
+    const int width = term::IsTerminal(stdout) ? term::Width() : 160;
+    if (!options.Has("downloaded") && selection.Everything()) {
+        // The whole catalogue, in the filtered view's order, a record at a time.
+        const std::wstring db = NuvGlobalConfig::Instance().LocalDbPath();
+        if (std::string error; !CatalogueExists(error)) return Fail(error);
+        RecordPrinter printer(stdout, format, width);
+        const int read = patchdb::ForEachLatestFirst(db, [&](const PatchFileRecord& r) {
+            if (!(r.Category & kCategoryHidden) && !(r.State & kStateDownloaded) && patchdb::PassesFilter(r, criteria))
+                printer.Add(r);
+        });
+        printer.Finish();
+        if (read != 0) return Fail("cannot read the patch database " + platform::WideToUtf8(db) + " (see Patchdesk.log)");
+        return 0;
+    }
     if (std::string error; !LoadCatalogue(error, selection)) return Fail(error);
 
     PatchFileRefs records;
@@ -67,6 +81,6 @@ int RunListCommand(int argc, char** argv) {
         patchdb::SetFilterCriteria(criteria);
         records = patchdb::GetFilteredView();
     }
-    PrintRecords(stdout, records, format, term::IsTerminal(stdout) ? term::Width() : 160);
+    PrintRecords(stdout, records, format, width);
     return 0;
 }

@@ -45,72 +45,80 @@ std::wstring TsvField(const std::wstring& text) {
     return out;
 }
 
-void PrintTable(std::FILE* out, const PatchFileRefs& records, int width) {
-    constexpr size_t kKb = 11, kDate = 10, kSize = 9, kOs = 18;
-    const size_t fixed = kKb + kDate + kSize + kOs + 5 * 2;
-    const size_t title = width > static_cast<int>(fixed) + 10 ? static_cast<size_t>(width) - fixed : 10;
-    auto row = [&](const std::wstring& kb, const std::wstring& date, const std::wstring& size, const std::wstring& req,
-                   const std::wstring& os, const std::wstring& name) {
-        term::Print(out, term::Fit(Printable(kb), kKb, true) + L"  " + term::Fit(Printable(date), kDate, true) + L"  " +
-                             term::Fit(size, kSize, true) + L"  " + term::Fit(req, 1, true) + L"  " +
-                             term::Fit(Printable(os), kOs, true) + L"  " + term::Fit(Printable(name), title) + L"\n");
-    };
-    row(L"KBID", L"发布日期", L"大小", L"*", L"系统/组件", L"标题");
-    for (const auto* r : records) {
-        std::wstring systems = Names(r->OSName.Wide());
-        if (!r->OffiName.empty()) systems += (systems.empty() ? L"" : L",") + Names(r->OffiName.Wide());
-        row(Kb(*r, &PatchKbRecord::KBID), Kb(*r, &PatchKbRecord::Pubdate), HumanSize(r->Size),
-            (r->Category & kCategoryRequested) ? L"*" : L"", systems, Kb(*r, &PatchKbRecord::Name));
-    }
-    term::Print(out, std::to_wstring(records.size()) + L" 个补丁文件（* 终端请求的补丁）\n");
-}
+constexpr size_t kKb = 11, kDate = 10, kSize = 9, kOs = 18;
 
 }  // namespace
 
-void PrintRecords(std::FILE* out, const PatchFileRefs& records, RecordFormat format, int width) {
-    if (format == RecordFormat::Table) {
-        PrintTable(out, records, width);
+RecordPrinter::RecordPrinter(std::FILE* out, RecordFormat format, int width) : out_(out), format_(format) {
+    const size_t fixed = kKb + kDate + kSize + kOs + 5 * 2;
+    titleWidth_ = width > static_cast<int>(fixed) + 10 ? static_cast<size_t>(width) - fixed : 10;
+    if (format_ == RecordFormat::Table) TableRow(L"KBID", L"发布日期", L"大小", L"*", L"系统/组件", L"标题");
+    else if (format_ == RecordFormat::Tsv)
+        term::Print(out_, L"kbid\tdate\tseverity\tsize\tos\toffice\trequested\tdownloaded\tfile\turl\ttitle\n");
+    else json_ = "[";
+}
+
+void RecordPrinter::TableRow(const std::wstring& kb, const std::wstring& date, const std::wstring& size,
+                             const std::wstring& req, const std::wstring& os, const std::wstring& name) {
+    term::Print(out_, term::Fit(Printable(kb), kKb, true) + L"  " + term::Fit(Printable(date), kDate, true) + L"  " +
+                          term::Fit(size, kSize, true) + L"  " + term::Fit(req, 1, true) + L"  " +
+                          term::Fit(Printable(os), kOs, true) + L"  " + term::Fit(Printable(name), titleWidth_) + L"\n");
+}
+
+void RecordPrinter::Add(const PatchFileRecord& r) {
+    ++count_;
+    if (format_ == RecordFormat::Table) {
+        std::wstring systems = Names(r.OSName.Wide());
+        if (!r.OffiName.empty()) systems += (systems.empty() ? L"" : L",") + Names(r.OffiName.Wide());
+        TableRow(Kb(r, &PatchKbRecord::KBID), Kb(r, &PatchKbRecord::Pubdate), HumanSize(r.Size),
+                 (r.Category & kCategoryRequested) ? L"*" : L"", systems, Kb(r, &PatchKbRecord::Name));
         return;
     }
-    if (format == RecordFormat::Tsv) {
-        term::Print(out, L"kbid\tdate\tseverity\tsize\tos\toffice\trequested\tdownloaded\tfile\turl\ttitle\n");
-        for (const auto* r : records) {
-            term::Print(out, TsvField(Kb(*r, &PatchKbRecord::KBID)) + L"\t" + TsvField(Kb(*r, &PatchKbRecord::Pubdate)) +
-                                 L"\t" + std::to_wstring(r->KB ? r->KB->Severity : 0) + L"\t" + std::to_wstring(r->Size) +
-                                 L"\t" + TsvField(Names(r->OSName.Wide())) + L"\t" + TsvField(Names(r->OffiName.Wide())) + L"\t" +
-                                 ((r->Category & kCategoryRequested) ? L"1" : L"0") + L"\t" +
-                                 ((r->State & kStateDownloaded) ? L"1" : L"0") + L"\t" + TsvField(r->FileName()) + L"\t" +
-                                 TsvField(r->DownURL.Wide()) + L"\t" + TsvField(Kb(*r, &PatchKbRecord::Name)) + L"\n");
-        }
+    if (format_ == RecordFormat::Tsv) {
+        term::Print(out_, TsvField(Kb(r, &PatchKbRecord::KBID)) + L"\t" + TsvField(Kb(r, &PatchKbRecord::Pubdate)) + L"\t" +
+                              std::to_wstring(r.KB ? r.KB->Severity : 0) + L"\t" + std::to_wstring(r.Size) + L"\t" +
+                              TsvField(Names(r.OSName.Wide())) + L"\t" + TsvField(Names(r.OffiName.Wide())) + L"\t" +
+                              ((r.Category & kCategoryRequested) ? L"1" : L"0") + L"\t" +
+                              ((r.State & kStateDownloaded) ? L"1" : L"0") + L"\t" + TsvField(r.FileName()) + L"\t" +
+                              TsvField(r.DownURL.Wide()) + L"\t" + TsvField(Kb(r, &PatchKbRecord::Name)) + L"\n");
         return;
     }
     static const AnsiText kNone;
+    auto field = [this](const char* name, std::string_view ansi) {
+        json_ += name;
+        AppendJsonAnsi(json_, ansi);
+    };
+    json_ += count_ > 1 ? ",\n " : "\n ";
+    field("{\"kbid\":", (r.KB ? r.KB->KBID : kNone).Ansi());
+    field(",\"title\":", (r.KB ? r.KB->Name : kNone).Ansi());
+    field(",\"date\":", (r.KB ? r.KB->Pubdate : kNone).Ansi());
+    json_ += ",\"severity\":" + std::to_string(r.KB ? r.KB->Severity : 0) + ",\"size\":" + std::to_string(r.Size);
+    field(",\"os\":", NamesAnsi(r.OSName.Ansi()));
+    field(",\"office\":", NamesAnsi(r.OffiName.Ansi()));
+    json_ += std::string(",\"requested\":") + ((r.Category & kCategoryRequested) ? "true" : "false") +
+             ",\"downloaded\":" + ((r.State & kStateDownloaded) ? "true" : "false");
+    field(",\"file\":", r.FileNameAnsi());
+    field(",\"url\":", r.DownURL.Ansi());
+    json_ += "}";
+    // Written as it grows: the whole catalogue's text need not be held at once.
     constexpr size_t kFlushBytes = 1 << 20;
-    std::string json = "[";
-    for (size_t i = 0; i < records.size(); ++i) {
-        const auto& r = *records[i];
-        auto field = [&json](const char* name, std::string_view ansi) {
-            json += name;
-            AppendJsonAnsi(json, ansi);
-        };
-        json += i ? ",\n " : "\n ";
-        field("{\"kbid\":", (r.KB ? r.KB->KBID : kNone).Ansi());
-        field(",\"title\":", (r.KB ? r.KB->Name : kNone).Ansi());
-        field(",\"date\":", (r.KB ? r.KB->Pubdate : kNone).Ansi());
-        json += ",\"severity\":" + std::to_string(r.KB ? r.KB->Severity : 0) + ",\"size\":" + std::to_string(r.Size);
-        field(",\"os\":", NamesAnsi(r.OSName.Ansi()));
-        field(",\"office\":", NamesAnsi(r.OffiName.Ansi()));
-        json += std::string(",\"requested\":") + ((r.Category & kCategoryRequested) ? "true" : "false") +
-                ",\"downloaded\":" + ((r.State & kStateDownloaded) ? "true" : "false");
-        field(",\"file\":", r.FileNameAnsi());
-        field(",\"url\":", r.DownURL.Ansi());
-        json += "}";
-        // Written as it grows: the whole catalogue's text need not be held at once.
-        if (json.size() >= kFlushBytes) {
-            std::fwrite(json.data(), 1, json.size(), out);
-            json.clear();
-        }
+    if (json_.size() >= kFlushBytes) {
+        std::fwrite(json_.data(), 1, json_.size(), out_);
+        json_.clear();
     }
-    json += records.empty() ? "]\n" : "\n]\n";
-    std::fwrite(json.data(), 1, json.size(), out);
+}
+
+void RecordPrinter::Finish() {
+    if (format_ == RecordFormat::Table) {
+        term::Print(out_, std::to_wstring(count_) + L" 个补丁文件（* 终端请求的补丁）\n");
+    } else if (format_ == RecordFormat::Json) {
+        json_ += count_ ? "\n]\n" : "]\n";
+        std::fwrite(json_.data(), 1, json_.size(), out_);
+    }
+}
+
+void PrintRecords(std::FILE* out, const PatchFileRefs& records, RecordFormat format, int width) {
+    RecordPrinter printer(out, format, width);
+    for (const PatchFileRecord* r : records) printer.Add(*r);
+    printer.Finish();
 }

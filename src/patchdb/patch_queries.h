@@ -4,6 +4,7 @@
 // at `path` (normally LocalDbPath) and returns 0, 2 (file missing) or 5 (database
 // failure, logged); none raises. The log tags are those of the logic that runs them.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ int GetPatchListFromLocalDB(const std::wstring& path, const RowSelection& select
 // NuvPatchLibraryLogic: the download URL of every record a whole reading would give, in
 // its order, and nothing else of them.
 int GetCatalogueUrls(const std::wstring& path, std::vector<std::string>& urls);
+
+// Every record as a whole reading gives it, latest publication date first (the order of
+// the "not downloaded" list), handed to `visit` one at a time and dropped after.
+int ForEachLatestFirst(const std::wstring& path, const std::function<void(const PatchFileRecord&)>& visit);
 
 // The catalogue's size without reading it: its rows, and those neither hidden nor
 // downloaded. Counted on an index, not on the rows.

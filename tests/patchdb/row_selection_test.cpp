@@ -86,3 +86,38 @@ TEST_F(RowSelectionTest, CatalogueIsCountedWithoutItsRows) {
 
 }  // namespace
 }  // namespace patchdbtest
+
+namespace patchdbtest {
+namespace {
+
+// The catalogue a record at a time comes in the order, and with the texts, of the list
+// read whole and sorted for the "not downloaded" tab.
+TEST_F(RowSelectionTest, CatalogueStreamsInTheListsOrder) {
+    const char* rows[][3] = {
+        // url, KBID, date: equal dates, a KB number whose later rows carry other dates, a URL twice
+        {"http://y/1.exe", "KB20", "2020-1-5"}, {"http://y/2.exe", "KB21", "2021-3-1"},
+        {"http://y/3.exe", "KB20", "2030-1-1"}, {"http://y/4.exe", "KB22", "2020-1-5"},
+        {"http://y/2.exe", "KB23", "2040-1-1"}, {"http://y/5.exe", "kb21", "2019-1-1"},
+    };
+    for (const auto& r : rows)
+        Sql(DbFile(), std::string("INSERT INTO HostSysLeakScanInfo (Bulletin_url, KBID, Name, Issueddate, Severity, OSName, "
+                                  "OSSpID, Category, State, OffiName, Size) VALUES ('") +
+                          r[0] + "', '" + r[1] + "', 'n', '" + r[2] + "', 1, 'Win7', 0, 1, 0, '', 1)");
+    PatchList().clear();
+    ASSERT_EQ(patchdb::GetPatchListFromLocalDB(DbPath()), 0);
+    std::vector<PatchFileRecord*> sorted = RecordAddresses(PatchList());
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](auto* a, auto* b) { return b->KB->Pubdate.Ansi() < a->KB->Pubdate.Ansi(); });
+    std::vector<std::string> whole, streamed;
+    auto line = [](const PatchFileRecord& r) {
+        return r.DownURL.Ansi() + " " + r.KB->KBID.Ansi() + " " + r.KB->Pubdate.Ansi() + " " + r.KB->Name.Ansi();
+    };
+    for (auto* r : sorted) whole.push_back(line(*r));
+    PatchList().clear();
+    ASSERT_EQ(patchdb::ForEachLatestFirst(DbPath(), [&](const PatchFileRecord& r) { streamed.push_back(line(r)); }), 0);
+    EXPECT_EQ(streamed, whole);
+    EXPECT_EQ(streamed.size(), 11u);  // the fixture's six and five more: one URL came twice
+}
+
+}  // namespace
+}  // namespace patchdbtest
