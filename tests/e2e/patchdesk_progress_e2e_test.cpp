@@ -32,19 +32,24 @@ size_t SizeOf(const std::string& path) {
     return ec ? 0 : static_cast<size_t>(size);
 }
 
-// Three large downloaded patches: copying them into the store takes a while.
+// Six large downloaded patches: copying them into the store takes a while.
 class PatchdeskSlowCopies : public PatchdeskWindow {
 protected:
     static constexpr int64_t kLarge = int64_t{1} << 30;
+    static constexpr int kFirst = 5, kFiles = 6;
     void SetUp() override {
-        Prepare({{5, 3, "win7", kLarge}, {6, 3, "win7", kLarge}, {7, 3, "win7", kLarge}});
+        std::vector<Patch> patches;
+        for (int kb = kFirst; kb < kFirst + kFiles; ++kb) patches.push_back({kb, 3, "win7", kLarge});
+        Prepare(patches);
         fs::create_directories(app + "KB");
-        for (int kb : {5, 6, 7}) ASSERT_NO_FATAL_FAILURE(WriteSparse(app + "KB/kb" + std::to_string(kb) + ".msu", kLarge));
+        for (int kb = kFirst; kb < kFirst + kFiles; ++kb)
+            ASSERT_NO_FATAL_FAILURE(WriteSparse(app + "KB/kb" + std::to_string(kb) + ".msu", kLarge));
     }
     std::string Store() const { return dir_ / "center/kb/localkbdir/"; }
-    size_t Stored() const {
-        size_t n = 0;
-        for (int kb : {5, 6, 7}) n += fs::exists(Store() + "kb" + std::to_string(kb) + ".msu");
+    std::string Stored(int kb) const { return Store() + "kb" + std::to_string(kb) + ".msu"; }
+    int Stored() const {
+        int n = 0;
+        for (int kb = kFirst; kb < kFirst + kFiles; ++kb) n += fs::exists(Stored(kb));
         return n;
     }
 };
@@ -53,7 +58,7 @@ TEST_F(PatchdeskSlowCopies, CloseDuringACopyAsksAndOnYesStopsLeavingNoPartialFil
     auto window = OpenedWindow();
     ASSERT_NE(window, 0u);
     ASSERT_TRUE(desktop_->Click(window, kTabDownloadedX, kTabY));
-    ASSERT_TRUE(desktop_->Click(window, kDownloadX, kDownloadY));  // "开始更新", all three ticked
+    ASSERT_TRUE(desktop_->Click(window, kDownloadX, kDownloadY));  // "开始更新", all ticked
     ASSERT_TRUE(WaitUntil([&] { return !PartialFiles(Store()).empty(); }, 20s)) << ReadFile(app + "Patchdesk.log");
 
     // No: the copy goes on.
@@ -63,7 +68,7 @@ TEST_F(PatchdeskSlowCopies, CloseDuringACopyAsksAndOnYesStopsLeavingNoPartialFil
     ExpectSettledLooksLike(*question, "patchdesk_close_copying.png");  // "正在更新补丁，确定要退出吗？"
     ASSERT_TRUE(desktop_->Key(*question, "Return"));  // "否" is the default
     ASSERT_TRUE(desktop_->WaitWindowGone(*question));
-    const size_t storedBefore = Stored();
+    const int storedBefore = Stored();
     const std::vector<std::string> partBefore = PartialFiles(Store());
     const size_t sizeBefore = partBefore.empty() ? 0 : SizeOf(Store() + partBefore[0]);
     ASSERT_TRUE(WaitUntil([&] {
@@ -78,17 +83,17 @@ TEST_F(PatchdeskSlowCopies, CloseDuringACopyAsksAndOnYesStopsLeavingNoPartialFil
         desktop_->Click(window, kCloseX, kCloseY);
         return (question = desktop_->WaitForWindow(program_->pid(), "^提示$", 5s)).has_value();
     }, 30s));
-    const size_t storedAtYes = Stored();
-    ASSERT_LT(storedAtYes, 3u) << "every copy ended before the answer: the test proves nothing";
+    // While the question shows the copy goes on: by the answer one more file may be in hand.
+    const int storedAtYes = Stored();
+    ASSERT_LT(storedAtYes + 2, kFiles) << "no copy was left queued at the answer: the test proves nothing";
     ASSERT_TRUE(desktop_->Key(*question, "Tab"));
     ASSERT_TRUE(desktop_->Key(*question, "Return"));
     EXPECT_EQ(program_->Wait(120s), 0);
-    EXPECT_LE(Stored(), storedAtYes + 1);
-    EXPECT_LT(Stored(), 3u);
-    for (int kb : {5, 6, 7}) {
-        const std::string stored = Store() + "kb" + std::to_string(kb) + ".msu";
-        if (fs::exists(stored)) {
-            EXPECT_EQ(fs::file_size(stored), static_cast<uintmax_t>(kLarge)) << stored;
+    EXPECT_LE(Stored(), storedAtYes + 2) << "copies queued behind the one in hand were made";
+    EXPECT_LT(Stored(), kFiles);
+    for (int kb = kFirst; kb < kFirst + kFiles; ++kb) {
+        if (fs::exists(Stored(kb))) {
+            EXPECT_EQ(fs::file_size(Stored(kb)), static_cast<uintmax_t>(kLarge)) << Stored(kb);
         }
     }
     EXPECT_TRUE(PartialFiles(Store()).empty()) << PartialFiles(Store())[0];
