@@ -79,7 +79,8 @@ bool SaveNetSettings(const std::wstring& path, const NetSettings& s) {
         return platform::WriteProfileString(kNet, key, platform::AnsiToWide(value), path);
     };
     return put(L"ProxyType", std::to_string(s.ProxyType)) && put(L"ServerIP", s.ServerIP) && put(L"Port", s.Port) &&
-           put(L"Username", s.Username) && put(L"Password", password);
+           put(L"Username", s.Username) && put(L"Password", password) &&
+           put(L"MaxTransfers", std::to_string(s.MaxTransfers)) && put(L"MaxRateKB", std::to_string(s.MaxRateKB));
 }
 
 void ApplyCaBundleSetting(const NetSettings& settings) {

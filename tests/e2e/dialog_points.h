@@ -35,9 +35,11 @@ constexpr Pt kServer{300, 157};
 constexpr Pt kPort{300, 189};
 constexpr Pt kUser{300, 221};
 constexpr Pt kPassword{300, 253};
-constexpr Pt kSettingsOk{268, 304};
-constexpr Pt kSettingsCancel{340, 304};
-constexpr Pt kApply{412, 304};
+constexpr Pt kMaxTransfers{260, 337};
+constexpr Pt kMaxRate{260, 369};
+constexpr Pt kSettingsOk{268, 414};
+constexpr Pt kSettingsCancel{340, 414};
+constexpr Pt kApply{412, 414};
 constexpr Pt kClose{448, 11};
 
 }  // namespace e2etest

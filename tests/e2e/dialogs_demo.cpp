@@ -112,6 +112,7 @@ int RunFilter(int argc, char** argv) {
 void PrintSettings(const char* what, const std::wstring& ini) {
     const NetSettings s = LoadNetSettings(ini);
     const NuvNetOptions o = NetOptionsFromSettings(s);
+    Print("net " + std::string(what) + " transfers=" + std::to_string(s.MaxTransfers) + " rate=" + std::to_string(s.MaxRateKB));
     Print(std::string(what) + " type=" + std::to_string(s.ProxyType) + " server=" + s.ServerIP + " port=" + s.Port +
           " user=" + s.Username + " password=" + s.Password + " auth=" + std::to_string(o.useAuth));
 }
@@ -150,6 +151,10 @@ int RunSettings(const std::wstring& ini) {
                         (edit->isEnabled() ? "" : "(off)");
             }
             Print(line);
+            std::string fields = "fields";
+            for (int id : {IdMaxTransfers, IdMaxRate})
+                fields += " " + std::to_string(id) + "=" + static_cast<QLineEdit*>(v->RealWindow(id))->text().toStdString();
+            Print(fields);
         }
     };
     Watched dlg(ini);

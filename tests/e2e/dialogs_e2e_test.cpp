@@ -252,4 +252,39 @@ TEST_F(DialogsDesktop, SettingsCancelAfterTypingLeavesTheFileAndTheListClosesWit
     EXPECT_EQ(ReadFile(Ini()), before);
 }
 
+// The download fields follow the proxy's in the keyboard's order; a value out of range is
+// refused with a warning, and the dialog keeps what was typed until it is put right.
+TEST_F(DialogsDesktop, SettingsDownloadFieldsTakeTheKeyboardAndRefuseValuesOutOfRange) {
+    ASSERT_NO_FATAL_FAILURE(StartSettings());
+    EXPECT_NE(Out().find("fields 1908=4 1909=0"), std::string::npos) << Out();
+    ASSERT_TRUE(desktop_->Click(win_, kMaxTransfers.x, kMaxTransfers.y));
+    ASSERT_TRUE(desktop_->Key(win_, "ctrl+a"));
+    ASSERT_TRUE(RunTool({"xdotool", "type", "--delay", "2", "20"}, desktop_->Env()).status == 0);
+    // Tab goes on to the limit.
+    ASSERT_TRUE(desktop_->Key(win_, "Tab"));
+    ASSERT_TRUE(desktop_->Key(win_, "ctrl+a"));
+    ASSERT_TRUE(RunTool({"xdotool", "type", "--delay", "2", "512"}, desktop_->Env()).status == 0);
+    EXPECT_NE(ClickAndWait(kTab, 1102), "");
+    EXPECT_NE(Out().rfind("fields 1908=20 1909=512"), std::string::npos) << Out();
+
+    ASSERT_TRUE(desktop_->Click(win_, kSettingsOk.x, kSettingsOk.y));
+    auto warning = desktop_->WaitForWindow(program_->pid(), "^警告$");
+    ASSERT_TRUE(warning) << Out();
+    ExpectSettledLooksLike(*warning, "settings_transfers_warning.png");  // "同时下载数应为1到16之间的整数。"
+    ASSERT_TRUE(desktop_->Key(*warning, "Return"));
+    ASSERT_TRUE(desktop_->WaitWindowGone(*warning));
+    EXPECT_EQ(program_->Wait(std::chrono::milliseconds(0)), -1) << "the dialog closed";
+    EXPECT_NE(access(Ini().c_str(), F_OK), 0) << "nothing is saved while a value is out of range";
+
+    ASSERT_TRUE(desktop_->Click(win_, kMaxTransfers.x, kMaxTransfers.y));
+    ASSERT_TRUE(desktop_->Key(win_, "ctrl+a"));
+    ASSERT_TRUE(RunTool({"xdotool", "type", "--delay", "2", "8"}, desktop_->Env()).status == 0);
+    ClickAndWait(kSettingsOk, 1704);
+    EXPECT_EQ(Finished("settings"), "settings 2");
+    EXPECT_NE(Out().rfind("net file transfers=8 rate=512"), std::string::npos) << Out();
+    const std::string stored = ReadFile(Ini());
+    EXPECT_NE(stored.find("MaxTransfers=8\r\n"), std::string::npos) << stored;
+    EXPECT_NE(stored.find("MaxRateKB=512\r\n"), std::string::npos) << stored;
+}
+
 }  // namespace

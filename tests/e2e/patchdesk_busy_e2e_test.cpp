@@ -12,10 +12,6 @@ using namespace patchdesktest;
 
 namespace {
 
-constexpr int kImportX = 100, kImportY = 381;   // 3313
-constexpr int kTabUndownloadedX = 250;          // 3113
-constexpr int kCloseX = 580, kCloseY = 10;      // 102
-
 // The library answers slowly: the opening synchronizes for a while.
 class PatchdeskSlowOpening : public PatchdeskWindow {
 protected:

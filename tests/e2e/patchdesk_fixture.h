@@ -43,6 +43,9 @@ constexpr int kBoxX = 24;                             // tick box of a list row
 constexpr int kFilterX = 518, kFilterY = 51;          // 3112
 constexpr int kSelectAllX = 30, kSelectAllY = 380;    // 3310
 constexpr int kSettingsX = 544, kSettingsY = 11;      // 103
+constexpr int kImportX = 100, kImportY = 381;         // 3313
+constexpr int kTabUndownloadedX = 250;                // 3113
+constexpr int kCloseX = 580, kCloseY = 10;            // 102
 inline int RowY(int row) { return 80 + row * 32 + 16; }     // list area starts at y 80
 
 class PatchdeskWindow : public e2etest::DesktopTest {

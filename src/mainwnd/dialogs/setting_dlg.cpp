@@ -1,6 +1,7 @@
 #include "mainwnd/dialogs/setting_dlg.h"
 
 #include <QMessageBox>
+#include <QRegularExpressionValidator>
 
 #include "mainwnd/dialogs/v_combo_box.h"
 #include "mainwnd/dialogs/v_edit.h"
@@ -13,10 +14,24 @@ constexpr unsigned kEditFont = 0xFF00;
 constexpr int kFieldChars = 63;
 // "Http Proxy(Get)" and "Socks 5(secure)".
 constexpr int kProxyTypes = 2;
+// KiB per second: seven digits are some 10 GB/s, more than any link the limit is for.
+constexpr int kRateDigits = 7;
 
 // The layout's "realwnd" elements were placed before these windows existed.
 void PlaceAtElement(skin::CBkDialogView* view, QWidget* window, int id) {
     if (skin::CBkWindow* element = view->FindElement(id)) window->setGeometry(element->GetRect().ToQRect());
+}
+
+// A box for a whole number of at most `digits` digits.
+VEdit* NumberEdit(skin::CBkDialogView* view, int id, int digits, int value) {
+    auto* edit = new VEdit(view, id, kEditFont);
+    edit->setMaxLength(digits);
+    edit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(digits)), edit));
+    edit->setText(QString::number(value));
+    PlaceAtElement(view, edit, id);
+    edit->show();
+    return edit;
 }
 
 std::string* Field(NetSettings& s, size_t i) {
@@ -56,6 +71,9 @@ bool CSettingDlg::OnInitDialog() {
         edits_[i]->show();
     }
     edits_[3]->setEchoMode(QLineEdit::Password);
+    // The download fields hold whatever the proxy choice is.
+    maxTransfers_ = NumberEdit(view, IdMaxTransfers, 2, values_.MaxTransfers);
+    maxRate_ = NumberEdit(view, IdMaxRate, kRateDigits, values_.MaxRateKB);
     if (!values_.PasswordProblem.empty()) {
         // The stored password cannot be read here: the box stays empty, and OK would
         // replace it with what the box holds.
@@ -103,6 +121,7 @@ bool CSettingDlg::Save() {
     NetSettings next = values_;
     next.ProxyType = View()->GetItemCheck(IdCustom) ? combo_->GetCurSel() + 1 : 0;
     for (size_t i = 0; i < edits_.size(); ++i) *Field(next, i) = platform::WideToAnsi(edits_[i]->text().toStdWString());
+    if (!ReadDownloadFields(next)) return false;
     if (!SaveNetSettings(path_, next)) {
         // The password is never stored in clear: without the user's key nothing is saved.
         QMessageBox::warning(View(), QStringLiteral("警告"), QStringLiteral("设置未能保存。"));
@@ -114,5 +133,27 @@ bool CSettingDlg::Save() {
         edits_[3]->setPlaceholderText({});
         edits_[3]->setToolTip({});
     }
+    return true;
+}
+
+bool CSettingDlg::ReadDownloadFields(NetSettings& next) {
+    bool ok = false;
+    const int transfers = maxTransfers_->text().toInt(&ok);
+    if (!ok || transfers < kMinTransfers || transfers > kMaxTransfers) {
+        QMessageBox::warning(View(), QStringLiteral("警告"),
+                             QStringLiteral("同时下载数应为%1到%2之间的整数。").arg(kMinTransfers).arg(kMaxTransfers));
+        maxTransfers_->setFocus();
+        maxTransfers_->selectAll();
+        return false;
+    }
+    const int rate = maxRate_->text().toInt(&ok);
+    if (!ok || rate < 0) {
+        QMessageBox::warning(View(), QStringLiteral("警告"), QStringLiteral("限速应为0或正整数（KB/s），0为不限。"));
+        maxRate_->setFocus();
+        maxRate_->selectAll();
+        return false;
+    }
+    next.MaxTransfers = transfers;
+    next.MaxRateKB = rate;
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // CSettingDlg: the settings dialog (layout 105) with its one page, the network settings:
-// direct connection or a proxy (kind, server, port, user, password). The values are read
+// direct connection or a proxy (kind, server, port, user, password), and how downloads use
+// the link (files fetched at once, a bandwidth limit). The values are read
 // from setting.ini when the dialog is made and written on OK and Apply; the downloads use
 // them from the next time the main window reads the file.
 #include <array>
@@ -36,6 +37,8 @@ public:
         IdPort = 1905,
         IdUser = 1906,
         IdPassword = 1907,
+        IdMaxTransfers = 1908,
+        IdMaxRate = 1909,
     };
 
 protected:
@@ -45,11 +48,16 @@ private:
     void SelectTab();
     void ShowAutomatic();
     void ShowCustom();
-    // False when the file could not be written (the user has been told).
+    // False when a value is out of range or the file could not be written (the user has
+    // been told, and the dialog keeps what was typed).
     bool Save();
+    // The download fields' values; false (the user told, the field focused) when one is not
+    // a number in its range.
+    bool ReadDownloadFields(NetSettings& next);
 
     std::wstring path_;
     NetSettings values_;
     QPointer<VComboBox> combo_;
     std::array<QPointer<VEdit>, 4> edits_;  // server, port, user, password
+    QPointer<VEdit> maxTransfers_, maxRate_;
 };
