@@ -5,7 +5,7 @@
 //   BM_BatchAgainstCurl  N files through the download queue (--jobs at once), against one
 //                        "curl -K" process fetching the same addresses one after another
 //   BM_BatchAgainstCurlParallel
-//                        the same against "curl --parallel --parallel-max 8 -K", through
+//                        the same against "curl --parallel --parallel-max 8 -K" (--curl-max N), through
 //                        the shaped link and without it
 //   BM_BigFileAgainstCurl  one large file through the queue, against "curl -o"
 //   BM_DigestCheck       one large file named after its SHA-1 (hashed as it arrives and
@@ -58,6 +58,7 @@ size_t g_big = size_t(1) << 30;
 int g_delayMs = 50;
 int g_linkMbit = 100;
 int g_jobs = 4;
+int g_curlMax = 8;  // curl's transfers at once (--curl-max)
 int g_rateKB = 5120;
 int g_rateSeconds = 30;
 constexpr size_t kMemorySize = 16 << 10;  // the files of the memory comparison
@@ -228,7 +229,9 @@ void BM_BatchAgainstCurlParallel(benchmark::State& state) {
     Alternate(
         state, g_queueParallel[shaped], g_curlParallel[shaped],
         [&](double& t) { return RunQueue(queue.logic, queue.waiter, names, t); },
-        [](double& t) { return RunCurl({"--parallel", "--parallel-max", "8", "-K", (g_root / "curl.conf").string()}, t); });
+        [](double& t) {
+            return RunCurl({"--parallel", "--parallel-max", std::to_string(g_curlMax), "-K", (g_root / "curl.conf").string()}, t);
+        });
     g_shaped = false;
     state.SetBytesProcessed(state.iterations() * g_files * static_cast<int64_t>(g_size));
 }
@@ -365,6 +368,7 @@ int main(int argc, char** argv) {
         else if (TakeFlag(argv[i], "delay", value)) g_delayMs = static_cast<int>(value);
         else if (TakeFlag(argv[i], "link", value)) g_linkMbit = static_cast<int>(value);
         else if (TakeFlag(argv[i], "jobs", value)) g_jobs = static_cast<int>(value);
+        else if (TakeFlag(argv[i], "curl-max", value)) g_curlMax = static_cast<int>(value);
         else if (TakeFlag(argv[i], "rate-kb", value)) g_rateKB = static_cast<int>(value);
         else if (TakeFlag(argv[i], "rate-seconds", value)) g_rateSeconds = static_cast<int>(value);
         else argv[kept++] = argv[i];
@@ -424,9 +428,9 @@ int main(int argc, char** argv) {
                     g_big, g_checked.Mean(), g_unchecked.Mean(), g_checked.Mean() / g_unchecked.Mean(), g_checked.runs);
     for (int shaped : {1, 0})
         if (g_queueParallel[shaped].runs)
-            std::printf("%d files of %zu bytes, %d ms delay, %s: queue (%d at once) %.3f s, curl --parallel-max 8 %.3f s, ratio %.3f\n",
+            std::printf("%d files of %zu bytes, %d ms delay, %s: queue (%d at once) %.3f s, curl --parallel-max %d %.3f s, ratio %.3f\n",
                         g_files, g_size, g_delayMs, shaped ? ("link " + std::to_string(g_linkMbit) + " Mbit/s").c_str() : "unshaped",
-                        g_jobs, g_queueParallel[shaped].Mean(), g_curlParallel[shaped].Mean(),
+                        g_jobs, g_queueParallel[shaped].Mean(), g_curlMax, g_curlParallel[shaped].Mean(),
                         g_queueParallel[shaped].Mean() / g_curlParallel[shaped].Mean());
     if (g_bigQueue.runs)
         std::printf("one file of %zu bytes: queue %.3f s, curl -o %.3f s, ratio %.3f\n", g_big, g_bigQueue.Mean(), g_bigCurl.Mean(),

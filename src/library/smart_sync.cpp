@@ -17,9 +17,12 @@ int NuvPatchLibraryLogic::SynchronSmartPatch() {
     constexpr char kTag[] = "NuvPatchLibraryLogic::SynchronSmartPatch";
     NUV_LOG(kTag, 191, "Acquiring local library.");
     Raise(kSynReadingLocal);
-    const PatchFileList& patches = patchdb::GetPatchList();
-    NUV_LOG(kTag, 194, "Get %d local patch(s).", static_cast<int>(patches.size()));
-    progress_.total = static_cast<int32_t>(patches.size());
+    // Counted, not read: the requests find their records through the database's indexes.
+    size_t size = patchdb::PatchList().size();
+    if (patchdb::CatalogueCounts counts; size == 0 && patchdb::CountCatalogue(config.LocalDbPath(), counts) == patchdb::kResultOk)
+        size = static_cast<size_t>(counts.rows);
+    NUV_LOG(kTag, 194, "Get %d local patch(s).", static_cast<int>(size));
+    progress_.total = static_cast<int32_t>(size);
     Raise(kSynLocalRead);
 
     Raise(kSynReadingSmart);

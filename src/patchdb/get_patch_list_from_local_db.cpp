@@ -18,7 +18,10 @@ const std::string kSelect = std::string("SELECT ") + detail::kRecordColumns + " 
 }  // namespace
 
 int GetPatchListFromLocalDB(const std::wstring& path, const RowSelection& selection) {
-    PatchFileList& list = PatchList();
+    return GetPatchListFromLocalDB(path, selection, PatchList());
+}
+
+int GetPatchListFromLocalDB(const std::wstring& path, const RowSelection& selection, PatchFileList& list) {
     int result = detail::RunOnDatabase({kTag, 356, 370, 425}, path, [&](CppSQLite3DB& db, detail::OperationState& state) {
         // URLs and KB numbers are matched on the column bytes: a row whose URL came before
         // costs no record. The tables hold positions in the list, whose records hold the text.

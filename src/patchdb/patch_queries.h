@@ -18,6 +18,8 @@ namespace patchdb {
 // NuvPatchLibraryLogic: appends every row (or the selected ones) to PatchList; the first
 // row of a URL wins, and rows of one KBID share the KB record of the first of them.
 int GetPatchListFromLocalDB(const std::wstring& path, const RowSelection& selection = {});
+// The same into another list.
+int GetPatchListFromLocalDB(const std::wstring& path, const RowSelection& selection, PatchFileList& list);
 
 // NuvPatchLibraryLogic: the download URL of every record a whole reading would give, in
 // its order, and nothing else of them.

@@ -29,6 +29,28 @@ std::unordered_map<std::string, PatchFileRecord*> FirstRecordByUrl(const PatchFi
     return byUrl;
 }
 
+// The records the requests can find. With the catalogue not in memory, only the rows of the
+// requested addresses are read, unless a request names its record in other letters: that
+// record is marked in memory only (the table compares addresses as stored), which takes the
+// catalogue in memory.
+const PatchFileList& RecordsOfRequests(const std::wstring& path, const std::vector<std::wstring>& urls,
+                                       PatchFileList& candidates) {
+    constexpr size_t kLookedUpAtMost = 4000;
+    PatchFileList& list = PatchList();
+    if (!list.empty() || urls.empty()) return list;
+    std::vector<std::string> ansi;
+    for (const auto& url : urls) {
+        if (!platform::IsAscii(url)) return GetPatchList();
+        ansi.push_back(detail::ToDbText(url));
+    }
+    if (ansi.size() > kLookedUpAtMost || GetPatchListFromLocalDB(path, RowsOfUrlsAnyCase(ansi), candidates) != kResultOk)
+        return GetPatchList();
+    const auto byUrl = FirstRecordByUrl(candidates);
+    for (const std::string& url : ansi)
+        if (auto it = byUrl.find(FoldKey(url)); it != byUrl.end() && it->second->DownURL.Ansi() != url) return GetPatchList();
+    return candidates;
+}
+
 }  // namespace
 
 int SetSmartFlag(const std::wstring& path, const std::vector<std::wstring>& urls, const SyncProgress& progress) {
@@ -36,7 +58,8 @@ int SetSmartFlag(const std::wstring& path, const std::vector<std::wstring>& urls
         CppSQLite3Statement flagKnown = db.Prepare(kFlagKnown);
         CppSQLite3Statement rememberUnknown = db.Prepare(kRememberUnknown);
         const std::string now = LocalTimeText();
-        const auto byUrl = FirstRecordByUrl(PatchList());
+        PatchFileList candidates;
+        const auto byUrl = FirstRecordByUrl(RecordsOfRequests(path, urls, candidates));
         detail::BatchTransaction transaction(db);
         int32_t position = 0;
         for (const auto& url : urls) {

@@ -270,3 +270,29 @@ TEST_F(PatchQueriesTest, BulkLoadEndsWithEveryIndex) {
 
 }  // namespace
 }  // namespace patchdbtest
+
+namespace patchdbtest {
+namespace {
+
+// With the catalogue not in memory the requests look their records up in the database; one
+// that names its record in other letters marks it in memory only, so the catalogue is read.
+TEST_F(PatchQueriesTest, SetSmartFlagOnACatalogueNotInMemory) {
+    PatchFileList rows;
+    rows.push_back(MakeRecord(L"http://x/a.exe", L"KB1"));
+    rows.push_back(MakeRecord(L"http://x/B.exe", L"KB2"));
+    ASSERT_EQ(patchdb::AddNewPath2DB(DbPath(), rows), 0);
+
+    ASSERT_EQ(patchdb::SetSmartFlag(DbPath(), {L"http://x/a.exe", L"http://x/new.exe"}, Recorder()), 0);
+    EXPECT_TRUE(PatchList().empty());
+    EXPECT_EQ(Rows(DbFile(), "SELECT Bulletin_url FROM HostSysLeakScanInfo WHERE Category & 4"),
+              std::vector<std::string>{"http://x/a.exe"});
+    EXPECT_EQ(Rows(DbFile(), "SELECT Bulletin_url FROM UnknownSysLeakScanInfo"), std::vector<std::string>{"http://x/new.exe"});
+
+    ASSERT_EQ(patchdb::SetSmartFlag(DbPath(), {L"http://x/b.exe"}, Recorder()), 0);
+    ASSERT_EQ(PatchList().size(), 2u);
+    EXPECT_EQ(PatchList()[1]->Category, kCategoryOs | kCategoryRequested);
+    EXPECT_EQ(Rows(DbFile(), "SELECT count(*) FROM HostSysLeakScanInfo WHERE Category & 4")[0], "1");
+}
+
+}  // namespace
+}  // namespace patchdbtest
