@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "library/xml_depth.h"
+
 namespace library {
 namespace {
 
@@ -14,23 +16,6 @@ bool NameEnd(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' ||
 size_t After(std::string_view text, size_t pos, std::string_view end) {
     const size_t found = text.find(end, pos);
     return found == std::string_view::npos ? found : found + end.size();
-}
-
-// The position past the ">" of a tag starting at `pos`, quoted values skipped; npos when
-// the tag does not end.
-size_t TagEnd(std::string_view text, size_t pos) {
-    char quote = 0;
-    for (size_t i = pos + 1; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quote) {
-            if (c == quote) quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '>') {
-            return i + 1;
-        }
-    }
-    return std::string_view::npos;
 }
 
 }  // namespace

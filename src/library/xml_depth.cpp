@@ -11,6 +11,21 @@ size_t After(std::string_view text, size_t pos, std::string_view end) {
 
 }  // namespace
 
+size_t TagEnd(std::string_view text, size_t pos) {
+    char quote = 0;
+    for (size_t i = pos + 1; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            return i + 1;
+        }
+    }
+    return std::string_view::npos;
+}
+
 bool XmlDepthWithin(std::string_view text, size_t limit) {
     size_t depth = 0;
     size_t pos = 0;
@@ -26,22 +41,10 @@ bool XmlDepthWithin(std::string_view text, size_t limit) {
             if (depth > 0) --depth;
             pos = After(text, pos + 2, ">");
         } else {
-            // A start tag: find its end outside quoted attribute values.
-            size_t i = pos + 1;
-            char quote = 0;
-            for (; i < text.size(); ++i) {
-                const char c = text[i];
-                if (quote) {
-                    if (c == quote) quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '>') {
-                    break;
-                }
-            }
-            const bool empty = i < text.size() && text[i - 1] == '/';
+            const size_t end = TagEnd(text, pos);
+            const bool empty = end != std::string_view::npos && text[end - 2] == '/';
             if (!empty && ++depth > limit) return false;
-            pos = i < text.size() ? i + 1 : text.size();
+            pos = end != std::string_view::npos ? end : text.size();
         }
     }
     return true;

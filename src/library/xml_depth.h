@@ -12,4 +12,8 @@ namespace library {
 // instructions and quoted attribute values are skipped.
 bool XmlDepthWithin(std::string_view text, size_t limit);
 
+// The position just past the ">" that ends the tag starting at `pos`, quoted attribute
+// values skipped; npos when the tag does not end.
+size_t TagEnd(std::string_view text, size_t pos);
+
 }  // namespace library
