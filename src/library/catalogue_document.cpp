@@ -42,7 +42,8 @@ std::unique_ptr<CatalogueDocument> Parse(std::unique_ptr<CatalogueDocument> d, c
     // are (the ANSI code page), and blanks inside attribute values stay what they are.
     const size_t length = std::strlen(content.Body());
     const std::string_view text(content.Body(), length);
-    if (auto cut = CutCatalogue(text, CataloguePartBytes()); cut && SkeletonAgrees(text, *cut)) {
+    const size_t partBytes = CataloguePartBytes();
+    if (auto cut = partBytes ? CutCatalogue(text, partBytes) : std::nullopt; cut && SkeletonAgrees(text, *cut)) {
         d->parts = std::move(cut->parts);
         d->inParts = true;
         return d;

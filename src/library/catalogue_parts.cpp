@@ -21,7 +21,7 @@ size_t After(std::string_view text, size_t pos, std::string_view end) {
 }  // namespace
 
 size_t CataloguePartBytes() { return partBytes; }
-void SetCataloguePartBytes(size_t bytes) { partBytes = bytes ? bytes : 1; }
+void SetCataloguePartBytes(size_t bytes) { partBytes = bytes; }
 
 std::optional<CatalogueParts> CutCatalogue(std::string_view text, size_t bytes) {
     CatalogueParts cut;

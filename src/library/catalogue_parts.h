@@ -22,9 +22,10 @@ struct CatalogueParts {
 // Where the text cuts; nullopt when it is to be read whole.
 std::optional<CatalogueParts> CutCatalogue(std::string_view text, size_t partBytes);
 
-// The size of parts that catalogue documents are cut into.
+// The size of parts that catalogue documents are cut into; 0: every one is read whole.
 size_t CataloguePartBytes();
-// Changes it for the rest of the process (tests read small catalogues in many parts).
+// Changes it for the rest of the process (tests read small catalogues in many parts, and
+// compare with the whole reading).
 void SetCataloguePartBytes(size_t bytes);
 
 }  // namespace library
