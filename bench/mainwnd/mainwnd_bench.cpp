@@ -1,7 +1,11 @@
 // The patch list at catalogue size: FillList of n records plus the list's first paint,
 // against the bare load of the same records from the database; one page of scrolling (move
 // and repaint) in a list of n/10 and of n rows, whose ratio shows whether a scroll step
-// depends on the row count; and the memory the filled list takes.
+// depends on the row count; the memory the filled list takes; the window's opening after
+// the catalogue is read (the two views, the fill, the first paint, each timed as the event
+// it is on the window's thread) and a click on the downloaded tab.
+//
+//   QT_QPA_PLATFORM=offscreen build/bin/mainwnd_bench [--records=1000000]
 #include <malloc.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -19,6 +23,7 @@
 #include <QImage>
 
 #include "catalogue_generator.h"
+#include "download/nuv_patch_install_logic.h"
 #include "mainwnd/fill_list.h"
 #include "mainwnd/list_view_mgr.h"
 #include "mainwnd/scroll_math.h"
@@ -26,6 +31,7 @@
 #include "patchdb/nuv_global_upgrade.h"
 #include "patchdb/patch_list.h"
 #include "patchdb/patch_queries.h"
+#include "patchdb/patch_views.h"
 #include "platform/text.h"
 #include "shell/nuv_global_config.h"
 #include "skin/resource/skin_reload.h"
@@ -152,6 +158,69 @@ void BM_ListMemory(benchmark::State& state) {
     state.counters["bytes_per_row"] = static_cast<double>(grown) / static_cast<double>(records.size());
 }
 
+// The window's thread once the catalogue is read: the two views of the not-downloaded tab,
+// FillList and the first paint, each timed alone; `longest_ms` is the longest of the steps
+// the window's thread runs as one event.
+void BM_WindowOpening(benchmark::State& state) {
+    const PatchFileRefs records = LoadRecords(gRecords);
+    double views = 1e9, fill = 1e9, paint = 1e9;
+    QImage buffer;
+    for (auto _ : state) {
+        auto list = NewList();
+        auto start = Clock::now();
+        const PatchFileRefs filtered = patchdb::GetFilteredView();
+        const PatchFileRefs all = patchdb::GetUndownloadedView();
+        views = std::min(views, Since(start));
+        start = Clock::now();
+        mainwnd::FillList(*list, filtered, all, mainwnd::ListTab::Undownloaded);
+        fill = std::min(fill, Since(start));
+        start = Clock::now();
+        Paint(*list, buffer);
+        paint = std::min(paint, Since(start));
+        state.SetIterationTime(views + fill + paint);
+    }
+    state.counters["records"] = static_cast<double>(records.size());
+    state.counters["views_ms"] = views * 1000;
+    state.counters["fill_ms"] = fill * 1000;
+    state.counters["paint_ms"] = paint * 1000;
+}
+
+// A click on "已下载" with 200 downloaded files in KB: the install list, the downloaded
+// list's fill and its paint. The first click and the worst and best of the later ones.
+void BM_TabSwitch(benchmark::State& state) {
+    const PatchFileRefs records = LoadRecords(gRecords);
+    const std::filesystem::path kb = platform::WideToUtf8(NuvGlobalConfig::Instance().KbDir());
+    std::filesystem::create_directories(kb);
+    for (size_t i = 0; i < 200 && i < records.size(); ++i)
+        std::ofstream(kb / platform::WideToUtf8(records[i * (records.size() / 200)]->FileName())) << "x";
+    NuvPatchInstallLogic logic;
+    QImage buffer;
+    double first = 0, worst = 0, best = 1e9;
+    size_t listed = 0;
+    malloc_trim(0);
+    const size_t before = ResidentBytes();
+    for (auto _ : state) {
+        for (int click = 0; click < 6; ++click) {
+            auto list = NewList();
+            auto start = Clock::now();
+            const PatchFileRefs& downloaded = logic.GetInstallList();
+            mainwnd::FillList(*list, downloaded, {}, mainwnd::ListTab::Downloaded);
+            Paint(*list, buffer);
+            const double t = Since(start);
+            listed = downloaded.size();
+            if (click == 0) first = t;
+            else worst = std::max(worst, t), best = std::min(best, t);
+        }
+        state.SetIterationTime(worst);
+    }
+    state.counters["downloaded"] = static_cast<double>(listed);
+    state.counters["first_ms"] = first * 1000;
+    state.counters["later_worst_ms"] = worst * 1000;
+    state.counters["later_best_ms"] = best * 1000;
+    state.counters["grown_mib"] = static_cast<double>(ResidentBytes() - before) / (1 << 20);
+    std::filesystem::remove_all(kb);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -177,6 +246,10 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("PageScroll", BM_PageScroll)->UseManualTime()->Iterations(1)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("ListMemory", BM_ListMemory)->UseManualTime()->Iterations(1);
+    benchmark::RegisterBenchmark("WindowOpening", BM_WindowOpening)->UseManualTime()->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("TabSwitch", BM_TabSwitch)->UseManualTime()->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::filesystem::remove_all(gDir);
