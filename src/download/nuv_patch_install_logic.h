@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "download/callback_slot.h"
+#include "download/file_name_index.h"
 #include "download/patch_file_check.h"
 #include "patchdb/patch_record.h"
 
@@ -100,8 +101,9 @@ public:
     // Makes the minor database upgrade import KbDir through this logic.
     static void RegisterImportStep();
 
-    // Lower-cased FileName → the first record of PatchList with that name.
-    static std::unordered_map<std::string, PatchFileRecord*> RecordsByFileName();
+    // The records of PatchList by file name (the first record of each name), made once for
+    // the catalogue.
+    FileNameIndex& FileNames() { return fileNames_; }
 
 private:
     struct Task {
@@ -121,6 +123,7 @@ private:
     void Refuse(int code, const PatchFileCheck& check);
     void Raise(int code);
     CallbackSlot<INuvPatchUpdateCallback> callback_;
+    FileNameIndex fileNames_;
     PatchFileRefs installList_;
     PatchFileRefs kbList_;
     std::vector<std::wstring> storeNames_;

@@ -238,6 +238,7 @@ int NuvPatchLibraryLogic::MergeCatalogue(PatchFileList& patches, library::Catalo
 
     note(patchdb::AddNewPath2DB(db, diff, Progress()));
     for (auto& r : diff) patches.push_back(std::move(r));
+    patchdb::PatchListChanged();
     note(patchdb::RemoveUnknownUrl(db, resolved, Progress()));
     return result;
 }

@@ -47,6 +47,8 @@ CVirireMainDlg::~CVirireMainDlg() {
     NuvPatchLibraryLogic::Instance().SetCallback(nullptr);
     NuvPatchInstallLogic::Instance().SetCallback(nullptr);
     NuvPatchDownloadLogic::Instance().SetCallback(nullptr);
+    // A refill being prepared posts its rows: it ends before what it posts to goes.
+    if (refill_.joinable()) refill_.join();
     // Work posted by a worker still on its way is dropped with its context.
     poster_.reset();
     if (opening_.joinable()) {
@@ -101,11 +103,17 @@ void CVirireMainDlg::OpeningThread() {
     const int result = NuvPatchLibraryLogic::Instance().MainSynchron();
     patchdb::GetPatchList();  // read here when the synchronization did not, not on the window's thread
     installationLock_.Release();
-    Post([this, result] { ShowOpened(result); });
+    // The views and the rows are made here too: at a million records they take longer than
+    // the window's thread may be kept from its events.
+    auto fill = std::make_shared<PreparedFill>();
+    if (result != kSyncDatabaseFailed) *fill = PrepareUndownloaded();
+    Post([this, result, fill] { ShowOpened(result, fill); });
+    // So that the first click on the downloaded tab finds the patches by file name at once.
+    if (result != kSyncDatabaseFailed) NuvPatchInstallLogic::Instance().FileNames().Refresh();
     openingDone_ = true;
 }
 
-void CVirireMainDlg::ShowOpened(int syncResult) {
+void CVirireMainDlg::ShowOpened(int syncResult, const std::shared_ptr<PreparedFill>& fill) {
     // The error box has been shown by status 4: everything stays disabled.
     if (syncResult == kSyncDatabaseFailed) return;
     Show(kIdUndownloadedList, true);
@@ -116,22 +124,43 @@ void CVirireMainDlg::ShowOpened(int syncResult) {
     opened_ = true;
     UpdateActions();
     for (int id : {kIdStartDownload, kIdStartUpdate}) View()->RedrawElement(View()->FindElement(id));
-    RefillUndownloaded();
+    ApplyUndownloaded(std::move(*fill));
 }
 
 void CVirireMainDlg::UpdateActions() {
-    const bool lists = opened_ && !importing_;
+    const bool lists = opened_ && !importing_ && !refilling_;
     for (int id : {kIdTabUndownloaded, kIdTabDownloaded, kIdSelectAll, kIdImport}) Enable(id, lists, true);
     Enable(kIdFilter, lists && !downloading_, true);
     Enable(kIdStartUpdate, lists && !copying_ && !NuvPatchInstallLogic::PatchStore().empty(), true);
+    // A download names its rows by their places in the list a refill is about to replace.
+    if (opened_) Enable(kIdStartDownload, downloading_ || !refilling_, true);
+}
+
+PreparedFill CVirireMainDlg::PrepareUndownloaded() {
+    const PatchFileRefs& filtered = patchdb::GetFilteredView();
+    const PatchFileRefs& all = patchdb::GetUndownloadedView();
+    return PrepareFill(filtered, all, ListTab::Undownloaded);
+}
+
+void CVirireMainDlg::ApplyUndownloaded(PreparedFill fill) {
+    ApplyFill(*undownloaded_, std::move(fill));
+    View()->SetItemCheck(kIdSelectAll, false);
+    UpdateSelectionCount();
 }
 
 void CVirireMainDlg::RefillUndownloaded() {
-    const PatchFileRefs& filtered = patchdb::GetFilteredView();
-    const PatchFileRefs& all = patchdb::GetUndownloadedView();
-    FillList(*undownloaded_, filtered, all, ListTab::Undownloaded);
-    View()->SetItemCheck(kIdSelectAll, false);
-    UpdateSelectionCount();
+    if (refilling_) return;
+    refilling_ = true;
+    UpdateActions();
+    if (refill_.joinable()) refill_.join();  // the last one has posted its rows already
+    refill_ = std::thread([this] {
+        auto fill = std::make_shared<PreparedFill>(PrepareUndownloaded());
+        Post([this, fill] {
+            refilling_ = false;
+            ApplyUndownloaded(std::move(*fill));
+            UpdateActions();
+        });
+    });
 }
 
 void CVirireMainDlg::SetTabLook(bool undownloaded) {
