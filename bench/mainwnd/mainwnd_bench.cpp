@@ -5,7 +5,10 @@
 // the catalogue is read (the two views, the fill, the first paint, each timed as the event
 // it is on the window's thread) and a click on the downloaded tab.
 //
-//   QT_QPA_PLATFORM=offscreen build/bin/mainwnd_bench [--records=1000000]
+//   QT_QPA_PLATFORM=offscreen [MAINWND_BENCH_KEEP=1] build/bin/mainwnd_bench [--records=1000000]
+//
+// With MAINWND_BENCH_KEEP the scratch folder stays, with its databases ("filled-N.db"): a
+// catalogue of that size for the program itself.
 #include <malloc.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -158,35 +161,45 @@ void BM_ListMemory(benchmark::State& state) {
     state.counters["bytes_per_row"] = static_cast<double>(grown) / static_cast<double>(records.size());
 }
 
-// The window's thread once the catalogue is read: the two views of the not-downloaded tab,
-// FillList and the first paint, each timed alone; `longest_ms` is the longest of the steps
-// the window's thread runs as one event.
+// The window's opening once the catalogue is read: the two views of the not-downloaded tab
+// and the rows made from them (the opening's own thread), then, on the window's thread, the
+// list taking the rows with the count of ticked rows (one event) and the first paint (another).
 void BM_WindowOpening(benchmark::State& state) {
     const PatchFileRefs records = LoadRecords(gRecords);
-    double views = 1e9, fill = 1e9, paint = 1e9;
+    double views = 1e9, prepare = 1e9, apply = 1e9, paint = 1e9;
     QImage buffer;
+    int ticked = 0;
     for (auto _ : state) {
         auto list = NewList();
         auto start = Clock::now();
-        const PatchFileRefs filtered = patchdb::GetFilteredView();
-        const PatchFileRefs all = patchdb::GetUndownloadedView();
+        const PatchFileRefs& filtered = patchdb::GetFilteredView();
+        const PatchFileRefs& all = patchdb::GetUndownloadedView();
         views = std::min(views, Since(start));
         start = Clock::now();
-        mainwnd::FillList(*list, filtered, all, mainwnd::ListTab::Undownloaded);
-        fill = std::min(fill, Since(start));
+        mainwnd::PreparedFill fill = mainwnd::PrepareFill(filtered, all, mainwnd::ListTab::Undownloaded);
+        prepare = std::min(prepare, Since(start));
+        start = Clock::now();
+        mainwnd::ApplyFill(*list, std::move(fill));
+        ticked = 0;
+        for (int i = 0; i < list->GetItemCount(); ++i) ticked += list->IsTicked(i) && list->GetItemData(i);
+        apply = std::min(apply, Since(start));
         start = Clock::now();
         Paint(*list, buffer);
         paint = std::min(paint, Since(start));
-        state.SetIterationTime(views + fill + paint);
+        state.SetIterationTime(views + prepare + apply + paint);
     }
     state.counters["records"] = static_cast<double>(records.size());
+    state.counters["ticked"] = ticked;
     state.counters["views_ms"] = views * 1000;
-    state.counters["fill_ms"] = fill * 1000;
+    state.counters["prepare_ms"] = prepare * 1000;
+    state.counters["apply_ms"] = apply * 1000;
     state.counters["paint_ms"] = paint * 1000;
+    state.counters["longest_event_ms"] = std::max(apply, paint) * 1000;
 }
 
 // A click on "已下载" with 200 downloaded files in KB: the install list, the downloaded
-// list's fill and its paint. The first click and the worst and best of the later ones.
+// list's fill and its paint. The first click (which makes the index of file names unless
+// the opening has made it) and the worst and best of the later ones.
 void BM_TabSwitch(benchmark::State& state) {
     const PatchFileRefs records = LoadRecords(gRecords);
     const std::filesystem::path kb = platform::WideToUtf8(NuvGlobalConfig::Instance().KbDir());
@@ -252,6 +265,7 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::filesystem::remove_all(gDir);
+    if (std::getenv("MAINWND_BENCH_KEEP")) std::printf("kept %s\n", gDir.c_str());
+    else std::filesystem::remove_all(gDir);
     return 0;
 }

@@ -24,10 +24,11 @@ void FileNameIndex::RefreshLocked() {
     if (made_ && generation == generation_ && list.data() == storage_ && list.size() == size_) return;
     *table_ = {};
     table_->Reserve(list.size());
+    std::string key;
     for (size_t i = 0; i < list.size(); ++i) {
         const std::string_view name = list[i]->FileNameAnsi();
         if (name.empty()) continue;
-        const std::string key = FoldKey(name);
+        FoldKeyInto(name, key);
         const size_t hash = HashOf(key);
         // The first record of a name keeps it.
         if (table_->Find(hash, [&](size_t at) { return FoldKey(list[at]->FileNameAnsi()) == key; }) ==

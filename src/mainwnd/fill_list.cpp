@@ -103,8 +103,8 @@ PreparedFill PrepareFill(const PatchFileRefs& records, const PatchFileRefs& unfi
     // Both groups keep the records' order; the high-risk rows start ticked.
     fill.rows.resize(records.size() + (fill.highRisk ? 1 : 0) + (fill.optional ? 1 : 0));
     const size_t optionalHeader = fill.highRisk ? fill.highRisk + 1 : 0;
-    fill.rows[0].flags = kRowHeader;
-    fill.rows[optionalHeader].flags = kRowHeader;
+    if (fill.highRisk) fill.rows[0].flags = kRowHeader;
+    if (fill.optional) fill.rows[optionalHeader].flags = kRowHeader;
     size_t nextHigh = 1, nextOptional = optionalHeader + 1;
     for (size_t i = 0; i < records.size(); ++i) {
         PatchFileRecord* r = records[i];

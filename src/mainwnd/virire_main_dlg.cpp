@@ -108,8 +108,15 @@ void CVirireMainDlg::OpeningThread() {
     auto fill = std::make_shared<PreparedFill>();
     if (result != kSyncDatabaseFailed) *fill = PrepareUndownloaded();
     Post([this, result, fill] { ShowOpened(result, fill); });
-    // So that the first click on the downloaded tab finds the patches by file name at once.
-    if (result != kSyncDatabaseFailed) NuvPatchInstallLogic::Instance().FileNames().Refresh();
+    // The downloaded tab finds its patches by file name: the index of a million names takes
+    // longer than a click may keep the window waiting, so the tab is offered once it is made.
+    if (result != kSyncDatabaseFailed) {
+        NuvPatchInstallLogic::Instance().FileNames().Refresh();
+        Post([this] {
+            fileNamesReady_ = true;
+            UpdateActions();
+        });
+    }
     openingDone_ = true;
 }
 
@@ -129,7 +136,8 @@ void CVirireMainDlg::ShowOpened(int syncResult, const std::shared_ptr<PreparedFi
 
 void CVirireMainDlg::UpdateActions() {
     const bool lists = opened_ && !importing_ && !refilling_;
-    for (int id : {kIdTabUndownloaded, kIdTabDownloaded, kIdSelectAll, kIdImport}) Enable(id, lists, true);
+    for (int id : {kIdTabUndownloaded, kIdSelectAll, kIdImport}) Enable(id, lists, true);
+    Enable(kIdTabDownloaded, lists && fileNamesReady_, true);
     Enable(kIdFilter, lists && !downloading_, true);
     Enable(kIdStartUpdate, lists && !copying_ && !NuvPatchInstallLogic::PatchStore().empty(), true);
     // A download names its rows by their places in the list a refill is about to replace.

@@ -148,6 +148,9 @@ private:
     bool importHoldsLock_ = false;
     // A refill of the not-downloaded list is being prepared.
     bool refilling_ = false;
+    // The patches can be found by file name (the opening makes the index after the list is
+    // shown): the downloaded tab waits for it rather than the window.
+    bool fileNamesReady_ = false;
     // The files the running import refused: "name：why".
     std::vector<std::wstring> refusedImports_;
 };
