@@ -198,8 +198,8 @@ void BM_WindowOpening(benchmark::State& state) {
 }
 
 // A click on "已下载" with 200 downloaded files in KB: the install list, the downloaded
-// list's fill and its paint. The first click (which makes the index of file names unless
-// the opening has made it) and the worst and best of the later ones.
+// list's fill and its paint; the worst and the best of six clicks. The index of the
+// patches by file name is made first, as the window's opening makes it on its own thread.
 void BM_TabSwitch(benchmark::State& state) {
     const PatchFileRefs records = LoadRecords(gRecords);
     const std::filesystem::path kb = platform::WideToUtf8(NuvGlobalConfig::Instance().KbDir());
@@ -208,28 +208,31 @@ void BM_TabSwitch(benchmark::State& state) {
         std::ofstream(kb / platform::WideToUtf8(records[i * (records.size() / 200)]->FileName())) << "x";
     NuvPatchInstallLogic logic;
     QImage buffer;
-    double first = 0, worst = 0, best = 1e9;
+    double index = 0, worst = 0, best = 1e9;
     size_t listed = 0;
     malloc_trim(0);
     const size_t before = ResidentBytes();
     for (auto _ : state) {
+        auto start = Clock::now();
+        logic.FileNames().Refresh();
+        index = Since(start);
         for (int click = 0; click < 6; ++click) {
             auto list = NewList();
-            auto start = Clock::now();
+            start = Clock::now();
             const PatchFileRefs& downloaded = logic.GetInstallList();
             mainwnd::FillList(*list, downloaded, {}, mainwnd::ListTab::Downloaded);
             Paint(*list, buffer);
             const double t = Since(start);
             listed = downloaded.size();
-            if (click == 0) first = t;
-            else worst = std::max(worst, t), best = std::min(best, t);
+            worst = std::max(worst, t);
+            best = std::min(best, t);
         }
         state.SetIterationTime(worst);
     }
     state.counters["downloaded"] = static_cast<double>(listed);
-    state.counters["first_ms"] = first * 1000;
-    state.counters["later_worst_ms"] = worst * 1000;
-    state.counters["later_best_ms"] = best * 1000;
+    state.counters["index_ms"] = index * 1000;
+    state.counters["click_worst_ms"] = worst * 1000;
+    state.counters["click_best_ms"] = best * 1000;
     state.counters["grown_mib"] = static_cast<double>(ResidentBytes() - before) / (1 << 20);
     std::filesystem::remove_all(kb);
 }

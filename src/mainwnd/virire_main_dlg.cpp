@@ -47,8 +47,10 @@ CVirireMainDlg::~CVirireMainDlg() {
     NuvPatchLibraryLogic::Instance().SetCallback(nullptr);
     NuvPatchInstallLogic::Instance().SetCallback(nullptr);
     NuvPatchDownloadLogic::Instance().SetCallback(nullptr);
-    // A refill being prepared posts its rows: it ends before what it posts to goes.
+    // A refill being prepared posts its rows, and so does the opening's last step (the index
+    // by file name, a fraction of a second): they end before what they post to goes.
     if (refill_.joinable()) refill_.join();
+    if (opening_.joinable() && openingIndexing_) opening_.join();
     // Work posted by a worker still on its way is dropped with its context.
     poster_.reset();
     if (opening_.joinable()) {
@@ -111,6 +113,7 @@ void CVirireMainDlg::OpeningThread() {
     // The downloaded tab finds its patches by file name: the index of a million names takes
     // longer than a click may keep the window waiting, so the tab is offered once it is made.
     if (result != kSyncDatabaseFailed) {
+        openingIndexing_ = true;
         NuvPatchInstallLogic::Instance().FileNames().Refresh();
         Post([this] {
             fileNamesReady_ = true;

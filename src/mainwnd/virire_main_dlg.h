@@ -131,6 +131,8 @@ private:
     // Reads the views for a refill of the not-downloaded list.
     std::thread refill_;
     std::atomic<bool> openingDone_{false};
+    // The opening has shown the lists and indexes the catalogue by file name.
+    std::atomic<bool> openingIndexing_{false};
     // What each download row of the run has shown, by tag.
     std::map<int, DownloadRowTip> downloadRows_;
     InstallationLock installationLock_;
