@@ -149,8 +149,8 @@ void CVirireMainDlg::UpdateActions() {
 
 PreparedFill CVirireMainDlg::PrepareUndownloaded() {
     const PatchFileRefs& filtered = patchdb::GetFilteredView();
-    const PatchFileRefs& all = patchdb::GetUndownloadedView();
-    return PrepareFill(filtered, all, ListTab::Undownloaded);
+    // The unfiltered view only tells why a list is empty.
+    return PrepareFill(filtered, filtered.empty() ? patchdb::GetUndownloadedView() : filtered, ListTab::Undownloaded);
 }
 
 void CVirireMainDlg::ApplyUndownloaded(PreparedFill fill) {
