@@ -45,9 +45,9 @@ CVulListCtrl::CVulListCtrl(QWidget* parent, int controlId, int rowHeight)
 
 CVulListCtrl::~CVulListCtrl() { skin::BkAccessibleOwners<CVulListCtrl>::Remove(this); }
 
-void ListCell::SetTip(const std::wstring& text) {
-    tipIsText = !text.empty() && text == this->text;
-    tip = tipIsText ? std::wstring() : text;
+void ListCell::SetTip(const std::wstring& tipText) {
+    tipIsText = !tipText.empty() && tipText == text;
+    tip = tipIsText ? std::wstring() : tipText;
 }
 
 ListRow* CVulListCtrl::At(int row) {

@@ -45,7 +45,7 @@ struct ListCell {
     // Most tips repeat the cell's text: kept once, which halves a long list's memory.
     bool tipIsText = false;
     const std::wstring& Tip() const { return tipIsText ? text : tip; }
-    void SetTip(const std::wstring& text);
+    void SetTip(const std::wstring& tipText);
 };
 
 // A row as it is asked for: its flags, its cells, its record and its tick.
@@ -100,8 +100,8 @@ public:
     void SetTicked(int row, bool ticked);
     PatchFileRecord* GetItemData(int row) const;
     int GetItemCount() const { return static_cast<int>(rows_.size()); }
-    // The row as it stands now; the address holds until many more rows have been asked for,
-    // the text of no row is kept for it.
+    // The row as it stands now. The address holds until 64 more rows have been asked for:
+    // no row's texts are kept for it.
     const ListItem* Item(int row) const;
     int Flags(int row) const { return row >= 0 && row < GetItemCount() ? rows_[static_cast<size_t>(row)].flags : 0; }
     void CheckAll();
