@@ -118,13 +118,6 @@ void NuvPatchInstallLogic::Refuse(int code, const PatchFileCheck& check) {
     block_.refusal = nullptr;
 }
 
-std::unordered_map<std::string, PatchFileRecord*> NuvPatchInstallLogic::RecordsByFileName() {
-    std::unordered_map<std::string, PatchFileRecord*> byName;
-    for (const auto& record : patchdb::GetPatchList())
-        if (!record->FileNameAnsi().empty()) byName.emplace(FoldKey(record->FileNameAnsi()), record.get());
-    return byName;
-}
-
 void NuvPatchInstallLogic::ImportPatch(const std::wstring& folder) {
     const auto& config = NuvGlobalConfig::Instance();
     Raise(kImportStarted);
@@ -132,7 +125,6 @@ void NuvPatchInstallLogic::ImportPatch(const std::wstring& folder) {
     Raise(kImportKbDirReady);
 
     const std::wstring dir = platform::WithTrailingSlash(folder);
-    const auto byName = RecordsByFileName();
     const platform::Folder from = platform::Folder::Open(dir);
     const platform::Folder kb = OpenKbFolder(false);
     PatchFileRefs imported;
@@ -141,8 +133,7 @@ void NuvPatchInstallLogic::ImportPatch(const std::wstring& folder) {
     std::vector<std::pair<std::wstring, PatchFileRecord*>> candidates;
     for (std::wstring& name : ListPlainFileNames(dir)) {
         if (name.empty() || name[0] == L'.') continue;
-        auto found = byName.find(FoldKey(name));
-        if (found != byName.end()) candidates.emplace_back(std::move(name), found->second);
+        if (PatchFileRecord* record = fileNames_.Find(name)) candidates.emplace_back(std::move(name), record);
     }
     block_.total = static_cast<int32_t>(candidates.size());
     for (size_t i = 0; i < candidates.size() && !StopRequested(); ++i) {
@@ -207,14 +198,13 @@ void NuvPatchInstallLogic::CollectDownloaded() {
     kbSizes_.clear();
     const platform::Folder kb = OpenKbFolder(false);
     const uint32_t place = PatchStore().empty() ? kStateInKbDirNoStore : kStateInKbDirNotInStore;
-    const auto byName = RecordsByFileName();
     for (const std::wstring& name : ListPlainFileNames(kb)) {
         if (name.empty() || name[0] == L'.') continue;
-        auto found = byName.find(FoldKey(name));
-        if (found == byName.end()) continue;
-        SetPlace(*found->second, place);
-        kbList_.push_back(found->second);
-        if (auto size = kb.RegularFileSize(name)) kbSizes_.emplace(found->second, *size);
+        PatchFileRecord* record = fileNames_.Find(name);
+        if (!record) continue;
+        SetPlace(*record, place);
+        kbList_.push_back(record);
+        if (auto size = kb.RegularFileSize(name)) kbSizes_.emplace(record, *size);
     }
 }
 

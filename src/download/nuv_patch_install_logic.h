@@ -16,6 +16,7 @@
 
 #include "download/callback_slot.h"
 #include "download/disk_space.h"
+#include "download/file_name_index.h"
 #include "download/patch_file_check.h"
 #include "patchdb/patch_record.h"
 
@@ -107,8 +108,9 @@ public:
     // Makes the minor database upgrade import KbDir through this logic.
     static void RegisterImportStep();
 
-    // Lower-cased FileName → the first record of PatchList with that name.
-    static std::unordered_map<std::string, PatchFileRecord*> RecordsByFileName();
+    // The records of PatchList by file name (the first record of each name), made once for
+    // the catalogue.
+    FileNameIndex& FileNames() { return fileNames_; }
 
 private:
     struct Task {
@@ -130,6 +132,7 @@ private:
     void Refuse(int code, const PatchFileCheck& check);
     void Raise(int code);
     CallbackSlot<INuvPatchUpdateCallback> callback_;
+    FileNameIndex fileNames_;
     PatchFileRefs installList_;
     PatchFileRefs kbList_;
     std::vector<std::wstring> storeNames_;

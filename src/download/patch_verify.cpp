@@ -1,6 +1,5 @@
 #include "download/patch_verify.h"
 
-#include <unordered_map>
 
 #include "download/folder_files.h"
 #include "download/nuv_patch_install_logic.h"
@@ -20,7 +19,7 @@ bool Skipped(const std::wstring& name) {
 }
 
 struct Walk {
-    const std::unordered_map<std::string, PatchFileRecord*>& byName;
+    FileNameIndex& byName;
     const VerifyProgress& progress;
     PatchVerifyResult& result;
 
@@ -38,8 +37,7 @@ struct Walk {
             file.place = place;
             file.path = prefix + name;
             file.size = *size;
-            auto found = byName.find(FoldKey(name));
-            if (found != byName.end()) file.record = found->second;
+            file.record = byName.Find(name);
             file.expectedDigest = DigestInFileName(name);
             if (!file.expectedDigest.empty()) {
                 file.actualDigest = DigestOfFile(folder, name);
@@ -72,9 +70,8 @@ platform::Folder FolderOf(const BadPatchFile& file, std::wstring& name) {
 }  // namespace
 
 PatchVerifyResult VerifyPatchFiles(bool store, const VerifyProgress& progress) {
-    const auto byName = NuvPatchInstallLogic::RecordsByFileName();
     PatchVerifyResult result;
-    Walk walk{byName, progress, result};
+    Walk walk{NuvPatchInstallLogic::Instance().FileNames(), progress, result};
     walk.Check(OpenKbFolder(false), L"", BadPatchFile::Place::Kb, false);
     if (store && !NuvPatchInstallLogic::PatchStore().empty())
         walk.Check(platform::Folder::Open(NuvPatchInstallLogic::PatchStore()), L"", BadPatchFile::Place::Store, true);

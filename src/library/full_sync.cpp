@@ -251,8 +251,10 @@ int NuvPatchLibraryLogic::MergeCatalogue(PatchFileList* patches, const std::vect
     NUV_LOG(kTag, 175, "diffPatchList.size() = %d", static_cast<int>(diff.size()));
 
     note(patchdb::AddNewPath2DB(db, diff, Progress()));
-    if (patches)
+    if (patches) {
         for (auto& r : diff) patches->push_back(std::move(r));
+        patchdb::PatchListChanged();
+    }
     note(patchdb::RemoveUnknownUrl(db, resolved, Progress()));
     return result;
 }

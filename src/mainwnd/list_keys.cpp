@@ -26,13 +26,13 @@ void ToClipboard(const std::wstring& text) {
 
 int CVulListCtrl::CurrentRowFrom(int row, int step) const {
     for (; row >= 0 && row < GetItemCount(); row += step)
-        if (!(items_[static_cast<size_t>(row)].flags & kRowHeader)) return row;
+        if (!(rows_[static_cast<size_t>(row)].flags & kRowHeader)) return row;
     return -1;
 }
 
 void CVulListCtrl::SetCurrentRow(int row) {
     CListViewMgr* view = View();
-    if (!view || !Item(row)) return;
+    if (!view || row < 0 || row >= GetItemCount()) return;
     const int old = view->Selected();
     view->SetSelected(row);
     // The rows next to a highlighted one draw its frame lines.
@@ -71,7 +71,7 @@ void CVulListCtrl::MoveCurrent(int key) {
 }
 
 void CVulListCtrl::ToggleTick(int row) {
-    ListItem* item = At(row);
+    ListRow* item = At(row);
     if (!item || !(item->flags & (kRowTick | kRowRadio))) return;
     SetTicked(row, !item->ticked);
     // A radio row unticks the others: everything may change.
@@ -111,7 +111,7 @@ std::wstring CVulListCtrl::UrlText(const std::vector<int>& rows) const {
 
 std::unique_ptr<QMenu> CVulListCtrl::MakeContextMenu(QPoint viewPoint) {
     const int row = View()->HitTest(viewPoint);
-    if (row >= 0 && !(items_[static_cast<size_t>(row)].flags & kRowHeader)) SetCurrentRow(row);
+    if (row >= 0 && !(Flags(row) & kRowHeader)) SetCurrentRow(row);
     const std::vector<int> rows = RowsToCopy();
     auto menu = std::make_unique<QMenu>(this);
     QAction* copy = menu->addAction(kCopyText, [this, rows] { ToClipboard(KbAndTitleText(rows)); });

@@ -92,7 +92,7 @@ void CVirireMainDlg::OnBtnStartDownload() {
     ApplyNetOptions();
     NuvPatchDownloadLogic& logic = NuvPatchDownloadLogic::Instance();
     if (!downloading_) {
-        if (!opened_ || !TakeInstallationLock(downloadHoldsLock_)) return;
+        if (!opened_ || refilling_ || !TakeInstallationLock(downloadHoldsLock_)) return;
         downloading_ = true;
         NUV_LOG("CVirireMainDlg::OnBtnStartDownload", __LINE__, "%s", "OnBtnStart-----------------------------");
         SetText(kIdStartDownload, kPauseDownloadText);

@@ -47,6 +47,10 @@ CVirireMainDlg::~CVirireMainDlg() {
     NuvPatchLibraryLogic::Instance().SetCallback(nullptr);
     NuvPatchInstallLogic::Instance().SetCallback(nullptr);
     NuvPatchDownloadLogic::Instance().SetCallback(nullptr);
+    // A refill being prepared posts its rows, and so does the opening's last step (the index
+    // by file name, a fraction of a second): they end before what they post to goes.
+    if (refill_.joinable()) refill_.join();
+    if (opening_.joinable() && openingIndexing_) opening_.join();
     // Work posted by a worker still on its way is dropped with its context.
     poster_.reset();
     if (opening_.joinable()) {
@@ -101,11 +105,25 @@ void CVirireMainDlg::OpeningThread() {
     const int result = NuvPatchLibraryLogic::Instance().MainSynchron();
     patchdb::GetPatchList();  // read here when the synchronization did not, not on the window's thread
     installationLock_.Release();
-    Post([this, result] { ShowOpened(result); });
+    // The views and the rows are made here too: at a million records they take longer than
+    // the window's thread may be kept from its events.
+    auto fill = std::make_shared<PreparedFill>();
+    if (result != kSyncDatabaseFailed) *fill = PrepareUndownloaded();
+    Post([this, result, fill] { ShowOpened(result, fill); });
+    // The downloaded tab finds its patches by file name: the index of a million names takes
+    // longer than a click may keep the window waiting, so the tab is offered once it is made.
+    if (result != kSyncDatabaseFailed) {
+        openingIndexing_ = true;
+        NuvPatchInstallLogic::Instance().FileNames().Refresh();
+        Post([this] {
+            fileNamesReady_ = true;
+            UpdateActions();
+        });
+    }
     openingDone_ = true;
 }
 
-void CVirireMainDlg::ShowOpened(int syncResult) {
+void CVirireMainDlg::ShowOpened(int syncResult, const std::shared_ptr<PreparedFill>& fill) {
     // The error box has been shown by status 4: everything stays disabled.
     if (syncResult == kSyncDatabaseFailed) return;
     Show(kIdUndownloadedList, true);
@@ -116,22 +134,44 @@ void CVirireMainDlg::ShowOpened(int syncResult) {
     opened_ = true;
     UpdateActions();
     for (int id : {kIdStartDownload, kIdStartUpdate}) View()->RedrawElement(View()->FindElement(id));
-    RefillUndownloaded();
+    ApplyUndownloaded(std::move(*fill));
 }
 
 void CVirireMainDlg::UpdateActions() {
-    const bool lists = opened_ && !importing_;
-    for (int id : {kIdTabUndownloaded, kIdTabDownloaded, kIdSelectAll, kIdImport}) Enable(id, lists, true);
+    const bool lists = opened_ && !importing_ && !refilling_;
+    for (int id : {kIdTabUndownloaded, kIdSelectAll, kIdImport}) Enable(id, lists, true);
+    Enable(kIdTabDownloaded, lists && fileNamesReady_, true);
     Enable(kIdFilter, lists && !downloading_, true);
     Enable(kIdStartUpdate, lists && !copying_ && !NuvPatchInstallLogic::PatchStore().empty(), true);
+    // A download names its rows by their places in the list a refill is about to replace.
+    if (opened_) Enable(kIdStartDownload, downloading_ || !refilling_, true);
+}
+
+PreparedFill CVirireMainDlg::PrepareUndownloaded() {
+    const PatchFileRefs& filtered = patchdb::GetFilteredView();
+    // The unfiltered view only tells why a list is empty.
+    return PrepareFill(filtered, filtered.empty() ? patchdb::GetUndownloadedView() : filtered, ListTab::Undownloaded);
+}
+
+void CVirireMainDlg::ApplyUndownloaded(PreparedFill fill) {
+    ApplyFill(*undownloaded_, std::move(fill));
+    View()->SetItemCheck(kIdSelectAll, false);
+    UpdateSelectionCount();
 }
 
 void CVirireMainDlg::RefillUndownloaded() {
-    const PatchFileRefs& filtered = patchdb::GetFilteredView();
-    const PatchFileRefs& all = patchdb::GetUndownloadedView();
-    FillList(*undownloaded_, filtered, all, ListTab::Undownloaded);
-    View()->SetItemCheck(kIdSelectAll, false);
-    UpdateSelectionCount();
+    if (refilling_) return;
+    refilling_ = true;
+    UpdateActions();
+    if (refill_.joinable()) refill_.join();  // the last one has posted its rows already
+    refill_ = std::thread([this] {
+        auto fill = std::make_shared<PreparedFill>(PrepareUndownloaded());
+        Post([this, fill] {
+            refilling_ = false;
+            ApplyUndownloaded(std::move(*fill));
+            UpdateActions();
+        });
+    });
 }
 
 void CVirireMainDlg::SetTabLook(bool undownloaded) {

@@ -24,6 +24,7 @@
 namespace mainwnd {
 
 class CVulListCtrl;
+struct PreparedFill;
 
 // Element ids of layout 101.
 enum MainDlgId : int {
@@ -60,7 +61,9 @@ public:
     // The opening thread has ended (the program may end without waiting for it otherwise).
     bool OpeningDone() const { return openingDone_; }
 
-    // Rebuilds the not-downloaded list from the views (after a filter change).
+    // Rebuilds the not-downloaded list from the views (after a filter change): the views
+    // are read on a thread of their own, the list takes the rows on the window's thread;
+    // meanwhile nothing that reads or rebuilds the lists can be started.
     void RefillUndownloaded();
 
 
@@ -75,7 +78,10 @@ private:
     // --- opening (virire_main_dlg.cpp)
     void OpeningThread();
     void ShowOpening();
-    void ShowOpened(int syncResult);
+    void ShowOpened(int syncResult, const std::shared_ptr<PreparedFill>& fill);
+    // The not-downloaded list's rows from the filtered view (any thread).
+    static PreparedFill PrepareUndownloaded();
+    void ApplyUndownloaded(PreparedFill fill);
     void SetTabLook(bool undownloaded);
     void OnTabUndownload();
     void OnTabDownloaded();
@@ -122,7 +128,11 @@ private:
     // The context of posted work: lives as long as the dialog, on the window's thread.
     std::unique_ptr<QObject> poster_;
     std::thread opening_;
+    // Reads the views for a refill of the not-downloaded list.
+    std::thread refill_;
     std::atomic<bool> openingDone_{false};
+    // The opening has shown the lists and indexes the catalogue by file name.
+    std::atomic<bool> openingIndexing_{false};
     // What each download row of the run has shown, by tag.
     std::map<int, DownloadRowTip> downloadRows_;
     InstallationLock installationLock_;
@@ -138,6 +148,11 @@ private:
     // An import is queued or runs on the install worker, until code 7.
     bool importing_ = false;
     bool importHoldsLock_ = false;
+    // A refill of the not-downloaded list is being prepared.
+    bool refilling_ = false;
+    // The patches can be found by file name (the opening makes the index after the list is
+    // shown): the downloaded tab waits for it rather than the window.
+    bool fileNamesReady_ = false;
     // The files the running import refused: "name：why".
     std::vector<std::wstring> refusedImports_;
 };

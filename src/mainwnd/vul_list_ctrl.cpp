@@ -45,52 +45,93 @@ CVulListCtrl::CVulListCtrl(QWidget* parent, int controlId, int rowHeight)
 
 CVulListCtrl::~CVulListCtrl() { skin::BkAccessibleOwners<CVulListCtrl>::Remove(this); }
 
-ListItem* CVulListCtrl::At(int row) {
-    return row >= 0 && row < GetItemCount() ? &items_[static_cast<size_t>(row)] : nullptr;
+void ListCell::SetTip(const std::wstring& tipText) {
+    tipIsText = !tipText.empty() && tipText == text;
+    tip = tipIsText ? std::wstring() : tipText;
 }
+
+ListRow* CVulListCtrl::At(int row) {
+    return row >= 0 && row < GetItemCount() ? &rows_[static_cast<size_t>(row)] : nullptr;
+}
+
+std::vector<ListCell> CVulListCtrl::Cells(int row) const {
+    std::vector<ListCell> cells;
+    if (row < 0 || row >= GetItemCount()) return cells;
+    const ListRow& r = rows_[static_cast<size_t>(row)];
+    if (r.kept) {
+        auto it = kept_.find(row);
+        if (it != kept_.end()) cells = it->second;
+    } else if (maker_ && r.data) {
+        maker_(r, cells);
+    }
+    return cells;
+}
+
+std::vector<ListCell>* CVulListCtrl::KeptCells(int row) {
+    ListRow* r = At(row);
+    if (!r) return nullptr;
+    if (!r->kept) {
+        kept_[row] = Cells(row);
+        r->kept = true;
+    }
+    return &kept_[row];
+}
+
 const ListItem* CVulListCtrl::Item(int row) const {
-    return row >= 0 && row < GetItemCount() ? &items_[static_cast<size_t>(row)] : nullptr;
+    if (row < 0 || row >= GetItemCount()) return nullptr;
+    const ListRow& r = rows_[static_cast<size_t>(row)];
+    ListItem& item = asked_[nextAsked_++ % asked_.size()];
+    item.flags = r.flags;
+    item.data = r.data;
+    item.ticked = r.ticked;
+    item.cells = Cells(row);
+    return &item;
 }
 
 void CVulListCtrl::Clear() {
-    items_.clear();
+    rows_.clear();
+    kept_.clear();
+    maker_ = nullptr;
     if (View()) View()->ResetHotAndSelected();
 }
 
+void CVulListCtrl::SetRows(std::vector<ListRow> rows, CellMaker maker) {
+    Clear();
+    rows_ = std::move(rows);
+    maker_ = maker;
+}
+
+void CVulListCtrl::SetCells(int row, std::vector<ListCell> cells) {
+    if (std::vector<ListCell>* kept = KeptCells(row)) *kept = std::move(cells);
+}
+
 int CVulListCtrl::AddHeader(const std::wstring& text, skin::COLORREF color) {
-    ListItem item;
-    item.flags = kRowHeader;
-    item.cells.push_back({kAlignLeft, text, {}, color});
-    items_.push_back(std::move(item));
+    rows_.push_back({nullptr, static_cast<uint8_t>(kRowHeader), false, true, 0});
+    kept_[GetItemCount() - 1] = {{kAlignLeft, text, {}, color}};
     return GetItemCount() - 1;
 }
 
 int CVulListCtrl::AddRow(const std::wstring&, int flags) {
-    ListItem item;
-    item.flags = flags;
-    items_.push_back(std::move(item));
+    rows_.push_back({nullptr, static_cast<uint8_t>(flags), false, true, 0});
+    kept_[GetItemCount() - 1] = {};
     return GetItemCount() - 1;
 }
 
 int CVulListCtrl::AddCell(int row, const std::wstring& text, int align) {
-    ListItem* item = At(row);
-    if (!item) return -1;
-    item->cells.push_back({align, text, {}, 0});
-    return static_cast<int>(item->cells.size()) - 1;
+    std::vector<ListCell>* cells = KeptCells(row);
+    if (!cells) return -1;
+    cells->push_back({align, text, {}, 0});
+    return static_cast<int>(cells->size()) - 1;
 }
 
 void CVulListCtrl::SetCellTip(int row, int cell, const std::wstring& text) {
-    ListItem* item = At(row);
-    if (!item || cell < 0 || cell >= static_cast<int>(item->cells.size())) return;
-    ListCell& c = item->cells[static_cast<size_t>(cell)];
-    c.tipIsText = !text.empty() && text == c.text;
-    c.tip = c.tipIsText ? std::wstring() : text;
+    if (cell < 0 || cell >= static_cast<int>(Cells(row).size())) return;
+    (*KeptCells(row))[static_cast<size_t>(cell)].SetTip(text);
 }
 
 void CVulListCtrl::SetStatus(int row, const std::wstring& text) {
-    ListItem* item = At(row);
-    if (!item || item->cells.size() < 5) return;
-    ListCell& status = item->cells[4];
+    if (Cells(row).size() < 5) return;
+    ListCell& status = (*KeptCells(row))[4];
     if (status.tipIsText) status.tip = status.text;  // the tip stays what it was
     status.tipIsText = false;
     status.text = text;
@@ -98,40 +139,40 @@ void CVulListCtrl::SetStatus(int row, const std::wstring& text) {
 }
 
 void CVulListCtrl::SetItemData(int row, PatchFileRecord* record) {
-    if (ListItem* item = At(row)) item->data = record;
+    if (ListRow* r = At(row)) r->data = record;
 }
 
 bool CVulListCtrl::IsTicked(int row) const {
-    const ListItem* item = Item(row);
-    return item && (item->flags & (kRowTick | kRowRadio)) && item->ticked;
+    if (row < 0 || row >= GetItemCount()) return false;
+    const ListRow& r = rows_[static_cast<size_t>(row)];
+    return (r.flags & (kRowTick | kRowRadio)) && r.ticked;
 }
 
 void CVulListCtrl::SetTicked(int row, bool ticked) {
-    ListItem* item = At(row);
-    if (!item || !(item->flags & (kRowTick | kRowRadio))) return;
-    if (ticked && (item->flags & kRowTick))
-        for (ListItem& other : items_)
+    ListRow* r = At(row);
+    if (!r || !(r->flags & (kRowTick | kRowRadio))) return;
+    if (ticked && (r->flags & kRowTick))
+        for (ListRow& other : rows_)
             if (other.flags & kRowRadio) other.ticked = false;
-    if (ticked && (item->flags & kRowRadio))
-        for (ListItem& other : items_) other.ticked = false;
-    item->ticked = ticked;
+    if (ticked && (r->flags & kRowRadio))
+        for (ListRow& other : rows_) other.ticked = false;
+    r->ticked = ticked;
 }
 
 PatchFileRecord* CVulListCtrl::GetItemData(int row) const {
-    const ListItem* item = Item(row);
-    return item ? item->data : nullptr;
+    return row >= 0 && row < GetItemCount() ? rows_[static_cast<size_t>(row)].data : nullptr;
 }
 
 void CVulListCtrl::CheckAll() {
-    for (ListItem& item : items_) {
-        if (item.flags & kRowRadio) item.ticked = false;
-        if (item.flags & kRowTick) item.ticked = true;
+    for (ListRow& r : rows_) {
+        if (r.flags & kRowRadio) r.ticked = false;
+        if (r.flags & kRowTick) r.ticked = true;
     }
     Relayout();
 }
 
 void CVulListCtrl::UncheckAll() {
-    for (ListItem& item : items_) item.ticked = false;
+    for (ListRow& r : rows_) r.ticked = false;
     if (View()) View()->update();
 }
 
@@ -153,7 +194,7 @@ void CVulListCtrl::NotifySelection() {
 
 skin::Rect CVulListCtrl::GetItemRect(int, int width, int top) { return {0, top, width, top + rowHeight_}; }
 
-skin::Rect CVulListCtrl::CellRect(const ListItem& item, const skin::Rect& rect, int cell) const {
+skin::Rect CVulListCtrl::CellRect(int flags, const skin::Rect& rect, int cell) const {
     int left = rect.left;
     for (int c = 0; c < cell; ++c) {
         auto it = widths_.find(c);
@@ -162,24 +203,23 @@ skin::Rect CVulListCtrl::CellRect(const ListItem& item, const skin::Rect& rect, 
     auto it = widths_.find(cell);
     const int width = it == widths_.end() ? 0 : it->second;
     skin::Rect r{left, rect.top, left + width, rect.bottom};
-    if (item.flags & kRowHeader) {
+    if (flags & kRowHeader) {
         if (cell == 0) r.left += 23;
         r.top += 2;
         r.bottom -= 2;
         return r;
     }
-    if (cell == 0) r.left += (item.flags & (kRowTick | kRowRadio)) ? 35 : 15;
+    if (cell == 0) r.left += (flags & (kRowTick | kRowRadio)) ? 35 : 15;
     r.left += 2;
     r.right -= 20;
     return r;
 }
 
-int CVulListCtrl::CellAt(int row, int x, int y) const {
-    const ListItem* item = Item(row);
-    if (!item || !View()) return -1;
+int CVulListCtrl::CellAt(int row, int cells, int x, int y) const {
+    if (row < 0 || row >= GetItemCount() || !View()) return -1;
     const skin::Rect rect = View()->DocRect(row);
     int left = rect.left;
-    for (int c = 0; c < static_cast<int>(item->cells.size()); ++c) {
+    for (int c = 0; c < cells; ++c) {
         auto it = widths_.find(c);
         const int width = it == widths_.end() ? 0 : it->second;
         if (width <= 0) break;  // a column without width ends the run
@@ -191,18 +231,18 @@ int CVulListCtrl::CellAt(int row, int x, int y) const {
 
 void CVulListCtrl::DrawItem(skin::Dc& dc, int index, const skin::Rect& rect, bool selected, bool hot,
                             const skin::Rect&) {
-    const ListItem* item = Item(index);
-    if (!item) return;
+    if (index < 0 || index >= GetItemCount()) return;
     dc.SelectFont(skin::BkFontPool::Instance().Get(0));
     dc.SetBkMode(skin::TRANSPARENT);
-    if (item->flags & kRowHeader) DrawHeader(dc, *item, rect);
+    if (Flags(index) & kRowHeader) DrawHeader(dc, index, rect);
     else DrawRow(dc, index, rect, selected, hot);
 }
 
-void CVulListCtrl::DrawHeader(skin::Dc& dc, const ListItem& item, const skin::Rect& rect) {
-    for (int c = 0; c < static_cast<int>(item.cells.size()); ++c) {
-        const ListCell& cell = item.cells[static_cast<size_t>(c)];
-        skin::Rect r = CellRect(item, rect, c);
+void CVulListCtrl::DrawHeader(skin::Dc& dc, int index, const skin::Rect& rect) {
+    const std::vector<ListCell> cells = Cells(index);
+    for (int c = 0; c < static_cast<int>(cells.size()); ++c) {
+        const ListCell& cell = cells[static_cast<size_t>(c)];
+        skin::Rect r = CellRect(kRowHeader, rect, c);
         dc.SetTextColor(cell.color);
         dc.DrawText(cell.text, r, DrawFormat(cell.align));
     }
@@ -210,7 +250,7 @@ void CVulListCtrl::DrawHeader(skin::Dc& dc, const ListItem& item, const skin::Re
 }
 
 void CVulListCtrl::DrawRow(skin::Dc& dc, int index, const skin::Rect& rect, bool selected, bool hot) {
-    const ListItem& item = items_[static_cast<size_t>(index)];
+    const ListRow& item = rows_[static_cast<size_t>(index)];
     if (selected || hot) {
         dc.FillRectAlpha({rect.left + kRowMargin, rect.top + 1, rect.left + kRowMargin + rect.right - 29, rect.bottom - 2},
                          kHighlight, selected ? kSelectedAlpha : kHotAlpha);
@@ -224,18 +264,19 @@ void CVulListCtrl::DrawRow(skin::Dc& dc, int index, const skin::Rect& rect, bool
         if (skin::CBkSkinBase* box = skin::BkSkinRegistry::Instance().Get(radio ? "ombra_radiokbox" : "ombra_checkbox"))
             box->Draw(dc, {rect.left + kBoxLeft, top, rect.left + kBoxLeft + kBoxSize, top + kBoxSize}, state);
     }
-    for (int c = 0; c < static_cast<int>(item.cells.size()); ++c) {
-        const ListCell& cell = item.cells[static_cast<size_t>(c)];
-        skin::Rect r = CellRect(item, rect, c);
+    const std::vector<ListCell> cells = Cells(index);
+    for (int c = 0; c < static_cast<int>(cells.size()); ++c) {
+        const ListCell& cell = cells[static_cast<size_t>(c)];
+        skin::Rect r = CellRect(item.flags, rect, c);
         if (r.IsEmpty()) continue;
         dc.SetTextColor(cell.color);
         dc.DrawText(cell.text, r, DrawFormat(cell.align));
     }
     if (selected || hot) return;
     // The row below draws its own frame when it is highlighted.
-    const ListItem* next = Item(index + 1);
+    const bool next = index + 1 < GetItemCount();
     const CListViewMgr* view = View();
-    const bool nextFramed = next && !(next->flags & kRowHeader) && view &&
+    const bool nextFramed = next && !(Flags(index + 1) & kRowHeader) && view &&
                             (view->Hot() == index + 1 || view->Selected() == index + 1);
     if (!nextFramed) GreyLine(dc, rect, rect.bottom - 1);
 }
@@ -260,7 +301,7 @@ int CVulListCtrl::OnItemMouse(int index, int x, int y, int message, const skin::
             setFocus();
             return 1;
         case kListButtonUp: {
-            ListItem* item = At(index);
+            const ListRow* item = At(index);
             if (!item || (item->flags & kRowHeader)) return 0;
             SetCurrentRow(index);
             if (item->flags & kRowTick) {
@@ -279,9 +320,10 @@ int CVulListCtrl::OnItemMouse(int index, int x, int y, int message, const skin::
 }
 
 std::optional<std::wstring> CVulListCtrl::GetItemTip(int index, int x, int y) {
-    const int cell = CellAt(index, x, y);
+    const std::vector<ListCell> cells = Cells(index);
+    const int cell = CellAt(index, static_cast<int>(cells.size()), x, y);
     if (cell < 0) return std::nullopt;
-    const std::wstring& tip = items_[static_cast<size_t>(index)].cells[static_cast<size_t>(cell)].Tip();
+    const std::wstring& tip = cells[static_cast<size_t>(cell)].Tip();
     if (tip.empty()) return std::nullopt;
     return tip;
 }

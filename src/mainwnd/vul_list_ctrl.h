@@ -3,10 +3,17 @@
 // header rows, tick boxes, hover highlight and cell tooltips, over a skinned scroll bar.
 // It is a real child window placed by a "realwnd" element of the window's layout. Every
 // operation takes a row index; an index out of range does nothing.
+//
+// A list of a whole catalogue has a million rows: a row keeps its flags, its tick and its
+// record, and the cells of a record's row are made from the record when they are needed
+// (drawn, asked for, changed). Only rows whose cells were given or changed keep them.
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "mainwnd/list_parent.h"
@@ -38,14 +45,30 @@ struct ListCell {
     // Most tips repeat the cell's text: kept once, which halves a long list's memory.
     bool tipIsText = false;
     const std::wstring& Tip() const { return tipIsText ? text : tip; }
+    void SetTip(const std::wstring& tipText);
 };
 
+// A row as it is asked for: its flags, its cells, its record and its tick.
 struct ListItem {
     int flags = 0;
     std::vector<ListCell> cells;
     PatchFileRecord* data = nullptr;
     bool ticked = false;
 };
+
+// A row as the list keeps it.
+struct ListRow {
+    PatchFileRecord* data = nullptr;
+    uint8_t flags = 0;
+    bool ticked = false;
+    // Its cells are kept by the list (given, or changed since they were made).
+    bool kept = false;
+    // What the cell maker needs of the row besides its record (set by whoever adds the row).
+    uint8_t note = 0;
+};
+
+// Makes the cells of a row that does not keep them.
+using CellMaker = void (*)(const ListRow& row, std::vector<ListCell>& cells);
 
 class CVulListCtrl : public IListParent, public CScrollListViewContainer {
 public:
@@ -67,12 +90,20 @@ public:
     void ResetColumns() { widths_.clear(); }
     void SetRowHeight(int pixels) { rowHeight_ = pixels; }
     void SetItemData(int row, PatchFileRecord* record);
+    // Replaces every row with `rows`, whose cells `maker` makes where a row does not keep
+    // them; as Clear, the rows are not laid out yet.
+    void SetRows(std::vector<ListRow> rows, CellMaker maker);
+    // Gives a row its cells (a header placed by SetRows).
+    void SetCells(int row, std::vector<ListCell> cells);
 
     bool IsTicked(int row) const;
     void SetTicked(int row, bool ticked);
     PatchFileRecord* GetItemData(int row) const;
-    int GetItemCount() const { return static_cast<int>(items_.size()); }
+    int GetItemCount() const { return static_cast<int>(rows_.size()); }
+    // The row as it stands now. The address holds until 64 more rows have been asked for:
+    // no row's texts are kept for it.
     const ListItem* Item(int row) const;
+    int Flags(int row) const { return row >= 0 && row < GetItemCount() ? rows_[static_cast<size_t>(row)].flags : 0; }
     void CheckAll();
     void UncheckAll();
     void Relayout();
@@ -115,17 +146,26 @@ private:
     // or -1.
     int CurrentRowFrom(int row, int step) const;
     void MoveCurrent(int key);
-    ListItem* At(int row);
-    // The cell under document point (x, y) of a row, or -1.
-    int CellAt(int row, int x, int y) const;
+    ListRow* At(int row);
+    // The cells of a row: those it keeps, or those made for it now.
+    std::vector<ListCell> Cells(int row) const;
+    // The cells of a row to change: from now on the row keeps them.
+    std::vector<ListCell>* KeptCells(int row);
+    // The cell under document point (x, y) of a row with `cells` cells, or -1.
+    int CellAt(int row, int cells, int x, int y) const;
     // Cell rectangles of a row drawn at `rect`.
-    skin::Rect CellRect(const ListItem& item, const skin::Rect& rect, int cell) const;
+    skin::Rect CellRect(int flags, const skin::Rect& rect, int cell) const;
     void DrawRow(skin::Dc& dc, int index, const skin::Rect& rect, bool selected, bool hot);
-    void DrawHeader(skin::Dc& dc, const ListItem& item, const skin::Rect& rect);
+    void DrawHeader(skin::Dc& dc, int index, const skin::Rect& rect);
     void Redraw(int row);
     void NotifySelection();
 
-    std::vector<ListItem> items_;
+    std::vector<ListRow> rows_;
+    std::unordered_map<int, std::vector<ListCell>> kept_;
+    CellMaker maker_ = nullptr;
+    // What Item answered last, in turn.
+    mutable std::array<ListItem, 64> asked_;
+    mutable size_t nextAsked_ = 0;
     std::map<int, int> widths_;
     int rowHeight_;
 };

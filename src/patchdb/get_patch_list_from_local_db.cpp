@@ -74,6 +74,7 @@ int GetPatchListFromLocalDB(const std::wstring& path, const RowSelection& select
             list.push_back(std::move(record));
         }
     });
+    PatchListChanged();
     if (result == kResultOk) NUV_LOG(kTag, 431, "Get %d patch(s)", static_cast<int>(list.size()));
     return result;
 }

@@ -9,6 +9,7 @@ namespace patchdb {
 namespace {
 
 std::atomic<bool> deferred{false};
+std::atomic<uint64_t> generation{0};
 
 }  // namespace
 
@@ -25,5 +26,8 @@ PatchFileList& GetPatchList() {
 }
 
 void DeferPatchList() { deferred = true; }
+
+uint64_t PatchListGeneration() { return generation.load(); }
+void PatchListChanged() { ++generation; }
 
 }  // namespace patchdb

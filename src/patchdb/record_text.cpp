@@ -73,8 +73,12 @@ bool FoldAscii(std::basic_string_view<Char> text, std::string& key) {
 
 std::string FoldKey(std::string_view ansi) {
     std::string key;
-    if (FoldAscii(ansi, key)) return key;
-    return FoldKey(platform::AnsiToWide(ansi));
+    FoldKeyInto(ansi, key);
+    return key;
+}
+
+void FoldKeyInto(std::string_view ansi, std::string& key) {
+    if (!FoldAscii(ansi, key)) key = FoldKey(platform::AnsiToWide(ansi));
 }
 
 std::string FoldKey(std::wstring_view wide) {

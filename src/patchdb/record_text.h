@@ -57,4 +57,6 @@ private:
 // The key under which URLs and file names are compared without regard to case (of ASCII
 // letters, as they always were): one key for the ANSI bytes and for the wide text.
 std::string FoldKey(std::string_view ansi);
+// The same into `key`, whose room is reused (a pass over the catalogue allocates nothing).
+void FoldKeyInto(std::string_view ansi, std::string& key);
 std::string FoldKey(std::wstring_view wide);
