@@ -1,6 +1,8 @@
 #include "mainwnd/virire_main_dlg.h"
 
+#include <algorithm>
 #include <chrono>
+#include <string>
 
 #include <QIcon>
 #include <QMessageBox>
@@ -223,6 +225,14 @@ void CVirireMainDlg::UpdateSelectionCount() {
     for (int i = 0; i < list->GetItemCount(); ++i) {
         if (list->IsTicked(i)) ++ticked;
         if (list->GetItemData(i)) ++records;
+    }
+    // The count's 100 pixels hold four digits on one line; a larger count takes room to the
+    // left, its right edge staying at the button, rather than wrapping "个补丁" out of sight.
+    const int digits = static_cast<int>(std::to_string(ticked).size());
+    const int width = 100 + std::max(0, digits - 4) * 10;
+    if (width != selectionCountWidth_) {
+        View()->SetItemAttribute(kIdSelectionCount, "pos", std::to_string(500 - width) + ",12,500,40");
+        selectionCountWidth_ = width;
     }
     if (auto* text = dynamic_cast<skin::CBkRichText*>(View()->FindElement(kIdSelectionCount)))
         text->SetMarkup(platform::WideToUtf8(TableStringWithCount(9080, ticked)));

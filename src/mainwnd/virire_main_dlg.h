@@ -138,6 +138,7 @@ private:
     InstallationLock installationLock_;
     // The opening has ended and the lists are filled.
     bool opened_ = false;
+    int selectionCountWidth_ = 100;  // of the ticked count's text, widened for long counts
     bool downloadedTab_ = false;
     // A download run is between its start and event 31.
     bool downloading_ = false;
