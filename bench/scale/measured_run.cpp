@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 
 extern char** environ;
 
@@ -14,8 +16,13 @@ namespace scalebench {
 
 MeasuredRun RunMeasured(const std::vector<std::string>& argv, const std::string& outputPath,
                         const std::vector<std::string>& extraEnv) {
+    // Through GNU time, which the program is forked from: a child forked (or spawned) from
+    // this process would count this process's resident pages in its own peak.
+    const std::string peakFile = outputPath + ".peak";
+    std::vector<std::string> command{"/usr/bin/time", "-f", "%M", "-o", peakFile};
+    command.insert(command.end(), argv.begin(), argv.end());
     std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& a : command) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     std::vector<char*> env;
     for (char** e = environ; *e; ++e) env.push_back(*e);
@@ -23,8 +30,6 @@ MeasuredRun RunMeasured(const std::vector<std::string>& argv, const std::string&
     env.push_back(nullptr);
 
     MeasuredRun run;
-    // Spawned, not forked: a forked child starts with this process's resident pages counted
-    // in its peak, which would hide a small program's own.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -35,11 +40,15 @@ MeasuredRun RunMeasured(const std::vector<std::string>& argv, const std::string&
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return run;
     int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid) return run;
+    if (waitpid(pid, &status, 0) != pid) return run;
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;  // KiB on Linux
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    // GNU time writes "Command exited with non-zero status N" before the figure.
+    std::ifstream peak(peakFile);
+    std::string line, last;
+    while (std::getline(peak, line))
+        if (!line.empty()) last = line;
+    run.peakMiB = std::atof(last.c_str()) / 1024.0;  // KiB
     return run;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // A child program run to its end with its wall time and peak resident memory, as
-// /usr/bin/time -v reports them.
+// GNU time reports them (/usr/bin/time, which scripts/setup installs).
 #include <string>
 #include <vector>
 
