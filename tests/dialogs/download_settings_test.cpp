@@ -13,6 +13,7 @@
 #include "download/logic_fixture.h"
 #include "download/net_settings.h"
 #include "mainwnd/dialogs/setting_dlg.h"
+#include "setting_dlg_access.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -31,14 +32,8 @@ protected:
         LogicTest::TearDown();
     }
 
-    static void Click(CSettingDlg& dlg, int id) {
-        skin::BkNotify nm;
-        nm.idFrom = skin::BkViewCtrlId;
-        nm.code = skin::BkNotifyClick;
-        nm.elementId = id;
-        dlg.OnBkNotify(nm);
-    }
-    static QLineEdit* Edit(CSettingDlg& dlg, int id) { return static_cast<QLineEdit*>(dlg.View()->RealWindow(id)); }
+    static void Click(CSettingDlg& dlg, int id) { dialogstest::Click(dlg, id); }
+    static QLineEdit* Edit(CSettingDlg& dlg, int id) { return dialogstest::Edit(dlg, id); }
     std::string Ini() const { return dir_ / "setting.ini"; }
 };
 

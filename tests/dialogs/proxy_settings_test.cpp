@@ -17,6 +17,7 @@
 #include "download/net_settings.h"
 #include "download/nuv_patch_download_logic.h"
 #include "mainwnd/dialogs/setting_dlg.h"
+#include "setting_dlg_access.h"
 #include "mainwnd/dialogs/v_combo_box.h"
 #include "shell/nuv_global_config.h"
 #include "support/servers/http_server.h"
@@ -47,14 +48,8 @@ protected:
         LogicTest::TearDown();
     }
 
-    static void Click(CSettingDlg& dlg, int id) {
-        skin::BkNotify nm;
-        nm.idFrom = skin::BkViewCtrlId;
-        nm.code = skin::BkNotifyClick;
-        nm.elementId = id;
-        dlg.OnBkNotify(nm);
-    }
-    static QLineEdit* Edit(CSettingDlg& dlg, int id) { return static_cast<QLineEdit*>(dlg.View()->RealWindow(id)); }
+    static void Click(CSettingDlg& dlg, int id) { dialogstest::Click(dlg, id); }
+    static QLineEdit* Edit(CSettingDlg& dlg, int id) { return dialogstest::Edit(dlg, id); }
 
     // One download through the process-wide logic, as the window starts it.
     bool DownloadOne(const std::string& name) {
