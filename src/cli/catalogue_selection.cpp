@@ -1,8 +1,5 @@
 #include "cli/catalogue_selection.h"
 
-#include <algorithm>
-#include <cwctype>
-
 #include "cli/cli_session.h"
 #include "cli/record_selection.h"
 #include "patchdb/patch_list.h"
@@ -10,22 +7,11 @@
 
 namespace {
 
-bool IsAddress(const std::wstring& text) {
-    const std::wstring lower = platform::ToLower(text.substr(0, 8));
-    return lower.rfind(L"http://", 0) == 0 || lower.rfind(L"https://", 0) == 0;
-}
-
 // The KB numbers and the addresses among the names, as the database stores them.
 void SplitNames(const std::vector<std::string>& names, std::vector<std::string>& kbids, std::vector<std::string>& urls) {
     for (const std::string& argument : names) {
-        const std::wstring name = platform::Trim(platform::Utf8ToWide(argument));
-        if (name.empty()) continue;
-        if (IsAddress(name)) {
-            urls.push_back(platform::WideToAnsi(name));
-            continue;
-        }
-        const bool digits = std::all_of(name.begin(), name.end(), [](wchar_t c) { return std::iswdigit(c); });
-        kbids.push_back(platform::WideToAnsi(digits ? L"KB" + name : name));
+        const PatchName name = ParsePatchName(argument);
+        if (!name.text.empty()) (name.address ? urls : kbids).push_back(platform::WideToAnsi(name.text));
     }
 }
 

@@ -5,26 +5,31 @@
 
 #include "platform/text.h"
 
-namespace {
-bool IsAddress(const std::wstring& text) {
-    const std::wstring lower = platform::ToLower(text.substr(0, 8));
+bool IsWebAddress(std::wstring_view text) {
+    const std::wstring lower = platform::ToLower(std::wstring(text.substr(0, 8)));
     return lower.rfind(L"http://", 0) == 0 || lower.rfind(L"https://", 0) == 0;
 }
-}  // namespace
+
+PatchName ParsePatchName(const std::string& argument) {
+    PatchName name{platform::Trim(platform::Utf8ToWide(argument)), false};
+    if (name.text.empty()) return name;
+    name.address = IsWebAddress(name.text);
+    if (!name.address && std::all_of(name.text.begin(), name.text.end(), [](wchar_t c) { return std::iswdigit(c); }))
+        name.text = L"KB" + name.text;
+    return name;
+}
 
 PatchFileRefs RecordsNamedBy(const std::string& argument, const PatchFileRefs& among) {
-    const std::wstring name = platform::Trim(platform::Utf8ToWide(argument));
+    const PatchName name = ParsePatchName(argument);
     PatchFileRefs found;
-    if (name.empty()) return found;
-    if (IsAddress(name)) {
+    if (name.text.empty()) return found;
+    if (name.address) {
         for (PatchFileRecord* record : among)
-            if (platform::EqualsNoCase(record->DownURL.Wide(), name)) return {record};
+            if (platform::EqualsNoCase(record->DownURL.Wide(), name.text)) return {record};
         return found;
     }
-    const bool digits = std::all_of(name.begin(), name.end(), [](wchar_t c) { return std::iswdigit(c); });
-    const std::wstring kbid = digits ? L"KB" + name : name;
     for (PatchFileRecord* record : among)
-        if (record->KB && platform::EqualsNoCase(record->KB->KBID.Wide(), kbid)) found.push_back(record);
+        if (record->KB && platform::EqualsNoCase(record->KB->KBID.Wide(), name.text)) found.push_back(record);
     return found;
 }
 

@@ -1,9 +1,20 @@
 #pragma once
 // Patches named on the command line: by download address or by KB number.
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "patchdb/patch_record.h"
+
+// An argument that names patches: a download address (http:// or https://), or a KB
+// number as the catalogue writes it ("4012212" becomes "KB4012212"); empty text for a
+// blank argument.
+struct PatchName {
+    std::wstring text;
+    bool address = false;
+};
+PatchName ParsePatchName(const std::string& argument);
+bool IsWebAddress(std::wstring_view text);
 
 // The records of `among` that an argument names: a download address (http:// or
 // https://, compared without regard to case) names its record; a KB number ("KB4012212"

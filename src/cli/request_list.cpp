@@ -17,11 +17,6 @@ namespace {
 constexpr char kFormat[] = "patchdesk-requests";
 constexpr uint64_t kMaxListBytes = 64u << 20;
 
-bool IsWebAddress(const std::string& url) {
-    const std::wstring lower = platform::ToLower(platform::Utf8ToWide(url.substr(0, 8)));
-    return lower.rfind(L"http://", 0) == 0 || lower.rfind(L"https://", 0) == 0;
-}
-
 }  // namespace
 
 std::vector<PatchRequest> CollectRequests() {
@@ -77,7 +72,7 @@ bool ReadRequestList(const std::string& path, std::vector<PatchRequest>& request
     }
     for (const JsonValue& item : items->items) {
         auto url = item.Text("url");
-        if (!url || !IsWebAddress(*url)) {
+        if (!url || !IsWebAddress(platform::Utf8ToWide(*url))) {
             error = path + ": a request without an http:// or https:// address";
             return false;
         }

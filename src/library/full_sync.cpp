@@ -113,10 +113,10 @@ int NuvPatchLibraryLogic::SynchronFullPatch() {
             if (unread && patches.empty()) patchdb::DeferPatchList();
         }
     } deferUnread{patches, patches.empty()};
-    patchdb::CatalogueCounts counts;
-    const bool counted = patchdb::CountCatalogue(db, counts) == patchdb::kResultOk;
+    int64_t rows = 0;
+    const bool counted = patchdb::CountCatalogueRows(db, rows) == patchdb::kResultOk;
     if (!counted) NoteFailure(SyncFailure::Database);
-    const size_t catalogueSize = patches.empty() ? static_cast<size_t>(counts.rows) : patches.size();
+    const size_t catalogueSize = patches.empty() ? static_cast<size_t>(rows) : patches.size();
     NUV_LOG(kTag, 67, "Get %d local patch(s).", static_cast<int>(catalogueSize));
 
     Raise(kSynReadingConfig);

@@ -19,8 +19,8 @@ int NuvPatchLibraryLogic::SynchronSmartPatch() {
     Raise(kSynReadingLocal);
     // Counted, not read: the requests find their records through the database's indexes.
     size_t size = patchdb::PatchList().size();
-    if (patchdb::CatalogueCounts counts; size == 0 && patchdb::CountCatalogue(config.LocalDbPath(), counts) == patchdb::kResultOk)
-        size = static_cast<size_t>(counts.rows);
+    if (int64_t rows = 0; size == 0 && patchdb::CountCatalogueRows(config.LocalDbPath(), rows) == patchdb::kResultOk)
+        size = static_cast<size_t>(rows);
     NUV_LOG(kTag, 194, "Get %d local patch(s).", static_cast<int>(size));
     progress_.total = static_cast<int32_t>(size);
     Raise(kSynLocalRead);

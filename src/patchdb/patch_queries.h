@@ -36,6 +36,8 @@ struct CatalogueCounts {
     int64_t undownloaded = 0;
 };
 int CountCatalogue(const std::wstring& path, CatalogueCounts& counts);
+// Its rows alone, from the pages of its smallest index.
+int CountCatalogueRows(const std::wstring& path, int64_t& rows);
 
 // NuvPatchLibraryLogic: inserts one row per record; status 13 after each.
 int AddNewPath2DB(const std::wstring& path, const PatchFileList& records, const SyncProgress& progress = {});
