@@ -18,7 +18,9 @@ const std::string kSelect = std::string("SELECT ") + detail::kRecordColumns + " 
 }  // namespace
 
 int GetPatchListFromLocalDB(const std::wstring& path, const RowSelection& selection) {
-    return GetPatchListFromLocalDB(path, selection, PatchList());
+    const int result = GetPatchListFromLocalDB(path, selection, PatchList());
+    PatchListChanged();
+    return result;
 }
 
 int GetPatchListFromLocalDB(const std::wstring& path, const RowSelection& selection, PatchFileList& list) {
@@ -74,7 +76,6 @@ int GetPatchListFromLocalDB(const std::wstring& path, const RowSelection& select
             list.push_back(std::move(record));
         }
     });
-    PatchListChanged();
     if (result == kResultOk) NUV_LOG(kTag, 431, "Get %d patch(s)", static_cast<int>(list.size()));
     return result;
 }

@@ -29,26 +29,27 @@ std::unordered_map<std::string, PatchFileRecord*> FirstRecordByUrl(const PatchFi
     return byUrl;
 }
 
-// The records the requests can find. With the catalogue not in memory, only the rows of the
-// requested addresses are read, unless a request names its record in other letters: that
-// record is marked in memory only (the table compares addresses as stored), which takes the
-// catalogue in memory.
-const PatchFileList& RecordsOfRequests(const std::wstring& path, const std::vector<std::wstring>& urls,
-                                       PatchFileList& candidates) {
+// The first record of each URL the requests can find. With the catalogue not in memory,
+// only the rows of the requested addresses are read (into `candidates`), unless a request
+// names its record in other letters: that record is marked in memory only (the table
+// compares addresses as stored), which takes the catalogue in memory.
+std::unordered_map<std::string, PatchFileRecord*> RecordsOfRequests(const std::wstring& path,
+                                                                    const std::vector<std::wstring>& urls,
+                                                                    PatchFileList& candidates) {
     constexpr size_t kLookedUpAtMost = 4000;
-    PatchFileList& list = PatchList();
-    if (!list.empty() || urls.empty()) return list;
+    if (!PatchList().empty() || urls.empty()) return FirstRecordByUrl(PatchList());
     std::vector<std::string> ansi;
     for (const auto& url : urls) {
-        if (!platform::IsAscii(url)) return GetPatchList();
+        if (!platform::IsAscii(url)) return FirstRecordByUrl(GetPatchList());
         ansi.push_back(detail::ToDbText(url));
     }
     if (ansi.size() > kLookedUpAtMost || GetPatchListFromLocalDB(path, RowsOfUrlsAnyCase(ansi), candidates) != kResultOk)
-        return GetPatchList();
-    const auto byUrl = FirstRecordByUrl(candidates);
+        return FirstRecordByUrl(GetPatchList());
+    auto byUrl = FirstRecordByUrl(candidates);
     for (const std::string& url : ansi)
-        if (auto it = byUrl.find(FoldKey(url)); it != byUrl.end() && it->second->DownURL.Ansi() != url) return GetPatchList();
-    return candidates;
+        if (auto it = byUrl.find(FoldKey(url)); it != byUrl.end() && it->second->DownURL.Ansi() != url)
+            return FirstRecordByUrl(GetPatchList());
+    return byUrl;
 }
 
 }  // namespace
@@ -59,7 +60,7 @@ int SetSmartFlag(const std::wstring& path, const std::vector<std::wstring>& urls
         CppSQLite3Statement rememberUnknown = db.Prepare(kRememberUnknown);
         const std::string now = LocalTimeText();
         PatchFileList candidates;
-        const auto byUrl = FirstRecordByUrl(RecordsOfRequests(path, urls, candidates));
+        const auto byUrl = RecordsOfRequests(path, urls, candidates);
         detail::BatchTransaction transaction(db);
         int32_t position = 0;
         for (const auto& url : urls) {
