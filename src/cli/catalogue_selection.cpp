@@ -5,21 +5,12 @@
 #include "patchdb/patch_list.h"
 #include "platform/text.h"
 
-namespace {
-
-// The KB numbers and the addresses among the names, as the database stores them.
-void SplitNames(const std::vector<std::string>& names, std::vector<std::string>& kbids, std::vector<std::string>& urls) {
+patchdb::RowSelection SelectionOfNames(const std::vector<std::string>& names) {
+    std::vector<std::string> kbids, urls;
     for (const std::string& argument : names) {
         const PatchName name = ParsePatchName(argument);
         if (!name.text.empty()) (name.address ? urls : kbids).push_back(platform::WideToAnsi(name.text));
     }
-}
-
-}  // namespace
-
-patchdb::RowSelection SelectionOfNames(const std::vector<std::string>& names) {
-    std::vector<std::string> kbids, urls;
-    SplitNames(names, kbids, urls);
     return patchdb::AnyOf(patchdb::RowsOfKbids(kbids), patchdb::RowsOfUrls(urls));
 }
 
@@ -35,13 +26,14 @@ patchdb::RowSelection SelectionOfCriteria(const patchdb::FilterCriteria& criteri
 }
 
 bool LoadNamedRecords(const std::vector<std::string>& names, std::string& error) {
-    patchdb::RowSelection selection = SelectionOfNames(names);
+    const patchdb::RowSelection selection = SelectionOfNames(names);
     if (!LoadCatalogue(error, selection)) return false;
-    std::vector<std::string> kbids, urls, missed;
-    SplitNames(names, kbids, urls);
     const PatchFileRefs loaded = RecordAddresses(patchdb::PatchList());
-    for (const std::string& url : urls)
-        if (RecordsNamedBy(platform::WideToUtf8(platform::AnsiToWide(url)), loaded).empty()) missed.push_back(url);
+    std::vector<std::string> missed;
+    for (const std::string& argument : names) {
+        const PatchName name = ParsePatchName(argument);
+        if (name.address && RecordsNamedBy(argument, loaded).empty()) missed.push_back(platform::WideToAnsi(name.text));
+    }
     if (missed.empty()) return true;
     return LoadCatalogue(error, patchdb::AnyOf(selection, patchdb::RowsOfUrlsAnyCase(missed)));
 }
