@@ -31,6 +31,9 @@ public:
     const unsigned char* Header() const { return header_; }
 
 private:
+    static bool ReadHeader(const unsigned char* header, uint64_t fileSize, uint64_t& bodyOffset, uint64_t& bodyLength);
+    static void Unmask(char* bytes, size_t size, unsigned char key);
+
     unsigned char header_[kHeaderSize] = {};
     std::vector<char> body_;
 };

@@ -191,8 +191,7 @@ public:
             for (pugi::xml_node update = FirstElement(updates); update; update = NextElement(update), ++ordinal) {
                 const std::string_view number = library::ElementText(update.child("KBID"), scratch);
                 if (number.empty()) continue;
-                std::string key = platform::IsAscii(number) ? std::string(number) : platform::AnsiToUtf8(number);
-                FirstUpdate& first = first_.try_emplace(std::move(key), FirstUpdate{part, ordinal, update, nullptr}).first->second;
+                FirstUpdate& first = FirstOf(number, FirstUpdate{part, ordinal, update, nullptr});
                 auto kb = [&]() -> const std::shared_ptr<PatchKbRecord>& { return KbOf(first); };
                 for (pugi::xml_node sub = FirstElement(update.child("Subitems")); sub; sub = NextElement(sub)) {
                     const pugi::xml_node condition = sub.child("Condition");
@@ -227,8 +226,25 @@ private:
         return first.kb;
     }
 
+    // The first update of a KB number, `candidate` when this is the first. A number of
+    // digits alone, as nearly all are, is kept as an integer that also holds its length
+    // ("012" is not "12"); a million strings as keys cost more than the rest of the walk.
+    FirstUpdate& FirstOf(std::string_view number, FirstUpdate candidate) {
+        constexpr size_t kDigitsKept = 15;  // below 2^50, the length above it
+        uint64_t value = 0;
+        bool digits = number.size() <= kDigitsKept;
+        for (size_t i = 0; digits && i < number.size(); ++i) {
+            digits = number[i] >= '0' && number[i] <= '9';
+            value = value * 10 + static_cast<uint64_t>(number[i] - '0');
+        }
+        if (digits) return firstByValue_.try_emplace(value | uint64_t{number.size()} << 50, candidate).first->second;
+        std::string key = platform::IsAscii(number) ? std::string(number) : platform::AnsiToUtf8(number);
+        return first_.try_emplace(std::move(key), candidate).first->second;
+    }
+
     const library::CatalogueDocument& doc_;
-    std::unordered_map<std::string, FirstUpdate> first_;  // by KB number
+    std::unordered_map<uint64_t, FirstUpdate> firstByValue_;  // by KB number of digits
+    std::unordered_map<std::string, FirstUpdate> first_;      // by any other KB number
     size_t part_ = 0;
 };
 

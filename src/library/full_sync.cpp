@@ -9,6 +9,7 @@
 #include "library/catalogue_read.h"
 #include "library/file_crc.h"
 #include "library/nuv_patch_library_logic.h"
+#include "library/sync_reading.h"
 #include "patchdb/patch_list.h"
 #include "patchdb/patch_queries.h"
 #include "platform/files.h"
@@ -59,24 +60,17 @@ bool NuvPatchLibraryLogic::GetSourceConfig(std::vector<std::wstring>& names, std
     return true;
 }
 
-bool NuvPatchLibraryLogic::ReadDataFiles(const std::vector<std::wstring>& paths, library::CatalogueRead& read) {
+bool NuvPatchLibraryLogic::ReadDataFiles(library::SyncReading& reading) {
     bool readable = true;
     progress_.current = 0;
-    progress_.total = static_cast<int32_t>(paths.size());
-    for (const auto& path : paths) {
+    progress_.total = static_cast<int32_t>(dataPaths_.size());
+    for (size_t i = 0; i < dataPaths_.size(); ++i) {
         ++progress_.current;
         Raise(kSynReadingDataFile);
-        if (!platform::PathExists(path)) continue;
-        // A file installed in this run was parsed when it was checked.
+        // A file installed in this run without being read then was parsed when it was checked.
         std::unique_ptr<library::CatalogueDocument> doc;
-        if (auto it = installedDocs_.find(path); it != installedDocs_.end()) doc = std::move(it->second);
-        if (!doc) doc = library::ParseCatalogueFile(path);
-        if (!doc || !read.Add(std::move(doc))) {
-            NUV_LOG(kTag, __LINE__, "Data file %s cannot be read; the catalogue stays as it is.",
-                    platform::WideToAnsi(path).c_str());
-            readable = false;
-            continue;
-        }
+        if (auto it = installedDocs_.find(dataPaths_[i]); it != installedDocs_.end()) doc = std::move(it->second);
+        if (!reading.Read(i, std::move(doc))) readable = false;
     }
     installedDocs_.clear();
     return readable;
@@ -128,6 +122,17 @@ int NuvPatchLibraryLogic::SynchronFullPatch() {
     }
     Raise(kSynUpdatingFiles);
     if (std::string text; patchdb::GetDataFileChecksums(db, text)) crcCache_.Load(text);
+    // A catalogue in memory is merged there too; else only its URLs are read, and the
+    // merge changes the database alone.
+    library::SyncReading reading(deferUnread.unread ? nullptr : &patches, db, paths);
+    struct Attach {
+        NuvPatchLibraryLogic& logic;
+        Attach(NuvPatchLibraryLogic& l, library::SyncReading& r, const std::vector<std::wstring>& p) : logic(l) {
+            logic.reading_ = &r;
+            logic.dataPaths_ = p;
+        }
+        ~Attach() { logic.reading_ = nullptr; }
+    } attach(*this, reading, paths);
     UpdateLibraryFiles(names);
 
     // Data files that are still those last read whole list as many URLs as then: when that
@@ -155,18 +160,9 @@ int NuvPatchLibraryLogic::SynchronFullPatch() {
         }
     }
 
-    // A catalogue in memory is merged there too; else only its URLs are read, and the
-    // merge changes the database alone.
-    std::vector<std::string> storedUrls;
-    std::vector<std::string_view> existing;
-    if (!deferUnread.unread) {
-        for (const auto& r : patches) existing.push_back(r->DownURL.Ansi());
-    } else if (patchdb::GetCatalogueUrls(db, storedUrls) != patchdb::kResultOk) {
-        NoteFailure(SyncFailure::Database);
-    }
-    for (const std::string& url : storedUrls) existing.push_back(url);
-    library::CatalogueRead fresh(existing);
-    const bool readable = ReadDataFiles(paths, fresh);
+    if (!reading.UrlsRead()) NoteFailure(SyncFailure::Database);
+    const bool readable = ReadDataFiles(reading);
+    library::CatalogueRead& fresh = reading.Reading();
     Raise(kSynComparing);
     // The records of a data file that exists but does not read are unknown, not gone.
     if (!readable) {
@@ -184,7 +180,7 @@ int NuvPatchLibraryLogic::SynchronFullPatch() {
 
     // A library that shrank to 60 % or less is taken for a broken one; one of equal size
     // is taken for unchanged unless a data file was replaced in this process.
-    const size_t n = fresh.UrlCount(), o = existing.size();
+    const size_t n = fresh.UrlCount(), o = reading.ExistingCount();
     if (n == o && !dataFileUpdated_ && !pending) {
         NUV_LOG(kTag, 102, "the size of new PatchList is equal to old.");
         return 0;
@@ -194,7 +190,7 @@ int NuvPatchLibraryLogic::SynchronFullPatch() {
         NoteFailure(SyncFailure::LibraryFiles);
         return 0;
     }
-    if (MergeCatalogue(deferUnread.unread ? nullptr : &patches, storedUrls, fresh) != patchdb::kResultOk) {
+    if (MergeCatalogue(deferUnread.unread ? nullptr : &patches, reading.StoredUrls(), fresh) != patchdb::kResultOk) {
         // The next run merges again, also when the sizes then look unchanged.
         if (!pending) patchdb::SetPendingMerge(db, true);
         NoteFailure(SyncFailure::Merge);

@@ -19,6 +19,7 @@
 #include "library/index_ini.h"
 #include "library/local_library.h"
 #include "library/nuv_patch_library_logic.h"
+#include "library/sync_reading.h"
 #include "library/zlib_inflate.h"
 #include "patchdb/patch_queries.h"
 #include "platform/data_folder.h"
@@ -86,7 +87,7 @@ std::string PathInside(const platform::Folder& folder, const std::wstring& name)
 // not decode or parse would be read as empty and take its records with it. Before the
 // first file of a run is replaced, the database learns that a merge is due.
 bool NuvPatchLibraryLogic::InstallDataFile(const platform::Folder& from, const std::wstring& fromName,
-                                           const std::wstring& source, const std::wstring& installed) {
+                                           const std::wstring& source, const std::wstring& installed, size_t listIndex) {
     // Parsed through the descriptor of the file as it was inflated, never through a link
     // planted in its place.
     std::unique_ptr<library::CatalogueDocument> doc;
@@ -95,13 +96,34 @@ bool NuvPatchLibraryLogic::InstallDataFile(const platform::Folder& from, const s
         close(fd);
     }
     // Checked whole now: the reading that follows would find a broken part only after the
-    // installed file had been replaced.
-    if (doc && !doc->EveryPartParses()) doc.reset();
-    if (!doc) {
+    // installed file had been replaced. A synchronization reads the file here, which checks it.
+    bool readNow = false;
+    if (doc && reading_) {
+        switch (reading_->ReadNew(listIndex, doc)) {
+            case library::SyncReading::Outcome::Read:
+                readNow = true;
+                break;
+            case library::SyncReading::Outcome::Broken:
+                doc.reset();
+                break;
+            case library::SyncReading::Outcome::Unavailable:
+                break;
+        }
+    }
+    if (doc && !readNow && !doc->EveryPartParses()) doc.reset();
+    if (!doc && !readNow) {
         NUV_LOG(kTag, __LINE__, "Data file %s does not read as a catalogue; the installed one stays",
                 platform::WideToAnsi(source).c_str());
         return false;
     }
+    // Read but not installed, the file would stand in the reading for the installed one.
+    struct Unread {
+        library::SyncReading* reading;
+        bool installed = false;
+        ~Unread() {
+            if (reading && !installed) reading->Spoil();
+        }
+    } unread{readNow ? reading_ : nullptr};
     if (!pendingMergeRecorded_) {
         // Without a database there is nothing to fall behind: the next run fills a new one.
         const int recorded = patchdb::SetPendingMerge(NuvGlobalConfig::Instance().LocalDbPath(), true);
@@ -133,7 +155,8 @@ bool NuvPatchLibraryLogic::InstallDataFile(const platform::Folder& from, const s
     // The catalogue read of this run takes the document as it is, not the file again.
     const std::wstring path = NuvGlobalConfig::Instance().DataDir() + installed;
     installedCrcs_[path] = static_cast<uint32_t>(crc);
-    installedDocs_[path] = std::move(doc);
+    if (doc) installedDocs_[path] = std::move(doc);
+    unread.installed = true;
     return true;
 }
 
@@ -224,7 +247,8 @@ bool NuvPatchLibraryLogic::UpdateLibraryFiles(const std::vector<std::wstring>& n
         }
     }
 
-    for (const auto& wanted : names) {
+    for (size_t index = 0; index < names.size(); ++index) {
+        const std::wstring& wanted = names[index];
         // The earliest entry of that name, also among those of earlier runs.
         auto found = std::find_if(indexEntries_.begin(), indexEntries_.end(),
                                   [&wanted](const LibraryIndexEntry& e) { return platform::EqualsNoCase(e.FN, wanted); });
@@ -248,6 +272,8 @@ bool NuvPatchLibraryLogic::UpdateLibraryFiles(const std::vector<std::wstring>& n
         }
 
         dataFileUpdated_ = true;
+        // The run will read: the catalogue's side of it is made while the file downloads.
+        if (reading_) reading_->Begin();
         const std::wstring fenu = std::wstring(kDataFolder) + L"fenu/";
         platform::Folder fenuFolder = FolderOf(fenu + e.SFN, name);
         if (DownLoadFile(config.DataDir() + fenu + e.SFN, baseUrl_ + e.RP + e.SFN) != 1 || !fenuFolder.IsOpen()) {
@@ -261,7 +287,7 @@ bool NuvPatchLibraryLogic::UpdateLibraryFiles(const std::vector<std::wstring>& n
                               library::InflateInto(fenuFolder, e.SFN, inflatedFolder, inflatedName, DeclaredSize(e.S),
                                                    config.DataDir() + fenu + e.SFN);
         fenuFolder.Remove(e.SFN);
-        if (!inflated || !InstallDataFile(inflatedFolder, inflatedName, config.DataDir() + fenu + e.FN, wanted))
+        if (!inflated || !InstallDataFile(inflatedFolder, inflatedName, config.DataDir() + fenu + e.FN, wanted, index))
             NoteFailure(SyncFailure::LibraryFiles);
     }
     platform::KillPoint("library-files-installed");

@@ -24,6 +24,7 @@ class Folder;
 namespace library {
 struct CatalogueDocument;
 class CatalogueRead;
+class SyncReading;
 }  // namespace library
 
 // The record of one download URL, with the system and Office names of its entries merged
@@ -144,13 +145,14 @@ private:
     void NoteFailure(SyncFailure failure) {
         if (failure_ == SyncFailure::None) failure_ = failure;
     }
+    // `listIndex`: the file's place in the list of data files.
     bool InstallDataFile(const platform::Folder& from, const std::wstring& fromName, const std::wstring& source,
-                         const std::wstring& installed);
+                         const std::wstring& installed, size_t listIndex);
     // Merges into the catalogue in memory when given, else into the database alone (the
     // catalogue's URLs in `storedUrls`).
     int MergeCatalogue(PatchFileList* patches, const std::vector<std::string>& storedUrls, library::CatalogueRead& fresh);
-    // Reads every data file that exists into `read`; false when one does not read.
-    bool ReadDataFiles(const std::vector<std::wstring>& paths, library::CatalogueRead& read);
+    // Reads every data file that exists, unless read already; false when one does not read.
+    bool ReadDataFiles(library::SyncReading& reading);
     // What the data files are now, by name and checksum, for the stored record of their URL count.
     std::string DataFilesStamp(const std::vector<std::wstring>& paths);
 
@@ -165,6 +167,10 @@ private:
     // the checksums of installed files this run has computed.
     std::unordered_map<std::wstring, std::unique_ptr<library::CatalogueDocument>> installedDocs_;
     std::unordered_map<std::wstring, uint32_t> installedCrcs_;
+    // During a full synchronization: its reading, which new data files join as they are
+    // installed, and the data files' installed paths in list order.
+    library::SyncReading* reading_ = nullptr;
+    std::vector<std::wstring> dataPaths_;
     library::FileCrcCache crcCache_;  // of the installed data files, kept in the database
     SyncFailure failure_ = SyncFailure::None;
     LibraryTransferLimits limits_;
