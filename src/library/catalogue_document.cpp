@@ -1,6 +1,7 @@
 #include "library/catalogue_document.h"
 
 #include <cstring>
+#include <future>
 
 #include "library/catalogue_parts.h"
 #include "library/xml_depth.h"
@@ -56,17 +57,32 @@ std::unique_ptr<CatalogueDocument> Parse(std::unique_ptr<CatalogueDocument> d, c
 
 }  // namespace
 
-bool CatalogueDocument::VisitUpdates(const std::function<void(const pugi::xml_node& updates, size_t part)>& visit) const {
+bool CatalogueDocument::VisitUpdates(const Visit& visit, const Note& note) const {
     if (!inParts) {
-        visit(doc.document_element().child("Updates"), 0);
+        const pugi::xml_node updates = doc.document_element().child("Updates");
+        PartNotes notes;
+        if (note) note(updates, notes);
+        visit(updates, 0, notes);
         return true;
     }
-    std::string text;
-    for (size_t i = 0; i < parts.size(); ++i) {
+    struct Parsed {
         pugi::xml_document holder;
-        const pugi::xml_node updates = ReparsePart(i, holder, text);
-        if (!updates) return false;
-        visit(updates, i);
+        std::string text;
+        pugi::xml_node updates;
+        PartNotes notes;
+    };
+    const auto parse = [this, &note](size_t part) {
+        auto parsed = std::make_unique<Parsed>();
+        parsed->updates = ReparsePart(part, parsed->holder, parsed->text);
+        if (parsed->updates && note) note(parsed->updates, parsed->notes);
+        return parsed;
+    };
+    std::future<std::unique_ptr<Parsed>> next = std::async(std::launch::async, parse, size_t{0});
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const std::unique_ptr<Parsed> current = next.get();
+        if (!current->updates) return false;
+        if (i + 1 < parts.size()) next = std::async(std::launch::async, parse, i + 1);
+        visit(current->updates, i, current->notes);
     }
     return true;
 }
@@ -81,7 +97,7 @@ pugi::xml_node CatalogueDocument::ReparsePart(size_t part, pugi::xml_document& h
 }
 
 bool CatalogueDocument::EveryPartParses() const {
-    return !inParts || VisitUpdates([](const pugi::xml_node&, size_t) {});
+    return !inParts || VisitUpdates([](const pugi::xml_node&, size_t, const PartNotes&) {});
 }
 
 std::unique_ptr<CatalogueDocument> ParseCatalogueFile(const std::wstring& path, const std::wstring& name) {

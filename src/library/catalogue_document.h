@@ -28,10 +28,16 @@ struct CatalogueDocument {
     std::vector<std::pair<size_t, size_t>> parts;
     bool inParts = false;
 
+    // Numbers a reader works out for a part ahead of its visit.
+    using PartNotes = std::vector<size_t>;
+    using Visit = std::function<void(const pugi::xml_node& updates, size_t part, const PartNotes& notes)>;
+    using Note = std::function<void(const pugi::xml_node& updates, PartNotes& notes)>;
     // Calls `visit` with each element whose element children are the catalogue's updates,
     // in order: the updates element, or one parsed part after another (each valid only
-    // during its call). False when a part does not parse: the document is not well-formed.
-    bool VisitUpdates(const std::function<void(const pugi::xml_node& updates, size_t part)>& visit) const;
+    // during its call). Each part is parsed, and given to `note` when there is one, on a
+    // second thread while the part before is visited; `note` may only read what no visit
+    // changes. False when a part does not parse: the document is not well-formed.
+    bool VisitUpdates(const Visit& visit, const Note& note = {}) const;
     // Whether every part parses (a document read whole has parsed already).
     bool EveryPartParses() const;
     // The part's updates parsed again into `holder`, for a reader that needs an earlier one.

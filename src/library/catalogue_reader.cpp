@@ -173,6 +173,28 @@ void AddEntry(const pugi::xml_node& entry, const Condition& cond, const std::sha
     it->second.record = output.emplace_back(NewRecord(entry, cond, kb, url)).get();
 }
 
+// Calls onUpdate(update, ordinal, number) for each update of `updates` with a KB number,
+// then onEntry(condition, entry, url) for each of its entries with a URL.
+template <typename OnUpdate, typename OnEntry>
+void ForEachEntry(const pugi::xml_node& updates, OnUpdate&& onUpdate, OnEntry&& onEntry) {
+    std::string scratch, urlScratch;
+    size_t ordinal = 0;
+    for (pugi::xml_node update = FirstElement(updates); update; update = NextElement(update), ++ordinal) {
+        const std::string_view number = library::ElementText(update.child("KBID"), scratch);
+        if (number.empty()) continue;
+        onUpdate(update, ordinal, number);
+        for (pugi::xml_node sub = FirstElement(update.child("Subitems")); sub; sub = NextElement(sub)) {
+            const pugi::xml_node condition = sub.child("Condition");
+            for (const char* language : {"CN", "EN"}) {
+                const pugi::xml_node entry = sub.child(language);
+                if (!entry) continue;
+                const std::string_view url = library::ElementText(entry.child("DownURL"), urlScratch);
+                if (!url.empty()) onEntry(condition, entry, url);
+            }
+        }
+    }
+}
+
 // The entries of one data file in order, each with the KB record that the first update of
 // its KB number in the file gives. That update may lie in a part read before: its record
 // is made when an entry first needs it, from the part read again if need be.
@@ -180,30 +202,31 @@ class EntryWalk {
 public:
     explicit EntryWalk(const library::CatalogueDocument& doc) : doc_(doc) {}
 
-    // take(kb, condition, entry, url) for each entry with a URL, `kb` a callable giving the
-    // KB record; false when a part does not parse.
-    template <typename Take>
-    bool Run(Take&& take) {
-        std::string scratch, urlScratch;
-        return doc_.VisitUpdates([&](const pugi::xml_node& updates, size_t part) {
-            part_ = part;
-            size_t ordinal = 0;
-            for (pugi::xml_node update = FirstElement(updates); update; update = NextElement(update), ++ordinal) {
-                const std::string_view number = library::ElementText(update.child("KBID"), scratch);
-                if (number.empty()) continue;
-                FirstUpdate& first = FirstOf(number, FirstUpdate{part, ordinal, update, nullptr});
-                auto kb = [&]() -> const std::shared_ptr<PatchKbRecord>& { return KbOf(first); };
-                for (pugi::xml_node sub = FirstElement(update.child("Subitems")); sub; sub = NextElement(sub)) {
-                    const pugi::xml_node condition = sub.child("Condition");
-                    for (const char* language : {"CN", "EN"}) {
-                        const pugi::xml_node entry = sub.child(language);
-                        if (!entry) continue;
-                        const std::string_view url = library::ElementText(entry.child("DownURL"), urlScratch);
-                        if (!url.empty()) take(kb, condition, entry, url);
-                    }
-                }
-            }
-        });
+    // take(kb, condition, entry, url, noted) for each entry with a URL, `kb` a callable
+    // giving the KB record and `noted` what `note(url)` gave for the entry ahead of the walk,
+    // on another thread; false when a part does not parse.
+    template <typename Take, typename Note>
+    bool Run(Take&& take, Note&& note) {
+        const auto noteAll = [&note](const pugi::xml_node& updates, library::CatalogueDocument::PartNotes& notes) {
+            ForEachEntry(updates, [](const pugi::xml_node&, size_t, std::string_view) {},
+                         [&](const pugi::xml_node&, const pugi::xml_node&, std::string_view url) { notes.push_back(note(url)); });
+        };
+        return doc_.VisitUpdates(
+            [&](const pugi::xml_node& updates, size_t part, const library::CatalogueDocument::PartNotes& notes) {
+                part_ = part;
+                FirstUpdate* first = nullptr;
+                size_t at = 0;
+                ForEachEntry(
+                    updates,
+                    [&](const pugi::xml_node& update, size_t ordinal, std::string_view number) {
+                        first = &FirstOf(number, FirstUpdate{part, ordinal, update, nullptr});
+                    },
+                    [&](const pugi::xml_node& condition, const pugi::xml_node& entry, std::string_view url) {
+                        auto kb = [&]() -> const std::shared_ptr<PatchKbRecord>& { return KbOf(*first); };
+                        take(kb, condition, entry, url, notes[at++]);
+                    });
+            },
+            noteAll);
     }
 
 private:
@@ -328,8 +351,9 @@ CatalogueRead::~CatalogueRead() = default;
 bool CatalogueRead::Add(std::unique_ptr<CatalogueDocument> doc) {
     Reading& r = *reading_;
     EntryWalk walk(*doc);
-    return walk.Run([&](auto& kb, const pugi::xml_node& condition, const pugi::xml_node& entry, std::string_view url) {
-        if (const size_t known = existingUrls_.FindAnsi(url); known != UrlKeys::kNone) {
+    const auto existing = [this](std::string_view url) { return existingUrls_.FindAnsi(url); };
+    return walk.Run([&](auto& kb, const pugi::xml_node& condition, const pugi::xml_node& entry, std::string_view url, size_t known) {
+        if (known != UrlKeys::kNone) {
             if (urlKept_[known]) return;
             urlKept_[known] = true;
             ++keptUrls_;
@@ -359,7 +383,7 @@ bool CatalogueRead::Add(std::unique_ptr<CatalogueDocument> doc) {
         fresh_.InsertAnsi(added->DownURL.Ansi(), true);
         recordOf_.push_back(added);
         if (!ascii) r.byFold.emplace(std::move(fold), added);
-    });
+    }, existing);
 }
 
 PatchFileList CatalogueRead::TakeNewRecords() {
@@ -376,9 +400,11 @@ bool NuvPatchLibraryLogic::ReadCatalogue(const std::wstring& path, PatchFileList
     ConditionTexts conditions;
     std::vector<PatchUrlEntry*> merged;
     EntryWalk walk(*doc);
-    const bool read = walk.Run([&](auto& kb, const pugi::xml_node& condition, const pugi::xml_node& entry, std::string_view url) {
-        AddEntry(entry, conditions.Of(condition), kb(), url, output, urls, merged);
-    });
+    const bool read = walk.Run(
+        [&](auto& kb, const pugi::xml_node& condition, const pugi::xml_node& entry, std::string_view url, size_t) {
+            AddEntry(entry, conditions.Of(condition), kb(), url, output, urls, merged);
+        },
+        [](std::string_view) { return size_t{0}; });
     FinishMerges(merged);
     return read;
 }
