@@ -385,8 +385,10 @@ int RunDownloadCommand(int argc, char** argv) {
         return report.Fail("the download could not start");
     }
     bool stopped = false;
-    while (!reporter.WaitEnd(std::chrono::milliseconds(0))) {
-        if (signals.Wait(std::chrono::milliseconds(100))) {
+    // The end is waited for itself, so the command returns the moment the last file ends;
+    // a stop request is looked for between the waits.
+    while (!reporter.WaitEnd(std::chrono::milliseconds(50))) {
+        if (signals.Wait(std::chrono::milliseconds(0))) {
             reporter.NoteStopping();
             stopped = logic.Stop();
             reporter.WaitEnd(std::chrono::seconds(5));
