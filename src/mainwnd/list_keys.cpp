@@ -9,6 +9,7 @@
 #include <QMenu>
 
 #include "mainwnd/vul_list_ctrl.h"
+#include "skin/host/bk_post.h"
 #include "patchdb/patch_record.h"
 
 namespace mainwnd {
@@ -18,8 +19,11 @@ namespace {
 const QString kCopyText = QStringLiteral("复制KB号和标题");
 const QString kCopyUrl = QStringLiteral("复制下载地址");
 
-void ToClipboard(const std::wstring& text) {
-    if (!text.empty()) QApplication::clipboard()->setText(QString::fromStdWString(text));
+// Rows up to this many are copied at once; more take longer than a key press may.
+constexpr size_t kCopiedAtOnce = 20000;
+
+void ToClipboard(const QString& text) {
+    if (!text.isEmpty()) QApplication::clipboard()->setText(text);
 }
 
 }  // namespace
@@ -92,21 +96,33 @@ std::vector<int> CVulListCtrl::RowsToCopy() const {
     return rows;
 }
 
-std::wstring CVulListCtrl::KbAndTitleText(const std::vector<int>& rows) const {
+std::wstring CVulListCtrl::KbAndTitleText(const CopiedRecords& records) {
     std::wstring text;
-    for (int row : rows) {
-        const PatchFileRecord* r = GetItemData(row);
-        if (!r || !r->KB) continue;
-        text += r->KB->KBID.Wide() + L'\t' + r->KB->Name.Wide() + L'\n';
-    }
+    for (const PatchFileRecord* r : records)
+        if (r->KB) text += r->KB->KBID.Wide() + L'\t' + r->KB->Name.Wide() + L'\n';
     return text;
 }
 
-std::wstring CVulListCtrl::UrlText(const std::vector<int>& rows) const {
+std::wstring CVulListCtrl::UrlText(const CopiedRecords& records) {
     std::wstring text;
-    for (int row : rows)
-        if (const PatchFileRecord* r = GetItemData(row)) text += r->DownURL.Wide() + L'\n';
+    for (const PatchFileRecord* r : records) text += r->DownURL.Wide() + L'\n';
     return text;
+}
+
+void CVulListCtrl::CopyRows(const std::vector<int>& rows, std::wstring (*make)(const CopiedRecords&)) {
+    CopiedRecords records;
+    records.reserve(rows.size());
+    for (int row : rows)
+        if (const PatchFileRecord* r = GetItemData(row)) records.push_back(r);
+    if (records.size() <= kCopiedAtOnce) {
+        ToClipboard(QString::fromStdWString(make(records)));
+        return;
+    }
+    if (copier_.joinable()) copier_.join();  // the copy before, all but done
+    copier_ = std::thread([this, records = std::move(records), make] {
+        QString text = QString::fromStdWString(make(records));
+        skin::PostToWindow(this, [text = std::move(text)] { ToClipboard(text); });
+    });
 }
 
 std::unique_ptr<QMenu> CVulListCtrl::MakeContextMenu(QPoint viewPoint) {
@@ -114,9 +130,9 @@ std::unique_ptr<QMenu> CVulListCtrl::MakeContextMenu(QPoint viewPoint) {
     if (row >= 0 && !(Flags(row) & kRowHeader)) SetCurrentRow(row);
     const std::vector<int> rows = RowsToCopy();
     auto menu = std::make_unique<QMenu>(this);
-    QAction* copy = menu->addAction(kCopyText, [this, rows] { ToClipboard(KbAndTitleText(rows)); });
+    QAction* copy = menu->addAction(kCopyText, [this, rows] { CopyRows(rows, KbAndTitleText); });
     copy->setShortcut(QKeySequence::Copy);
-    QAction* url = menu->addAction(kCopyUrl, [this, rows] { ToClipboard(UrlText(rows)); });
+    QAction* url = menu->addAction(kCopyUrl, [this, rows] { CopyRows(rows, UrlText); });
     copy->setEnabled(!rows.empty());
     url->setEnabled(!rows.empty());
     return menu;
@@ -135,7 +151,7 @@ void CVulListCtrl::keyPressEvent(QKeyEvent* e) {
         CheckAll();
         NotifySelection();
     } else if (e->matches(QKeySequence::Copy)) {
-        ToClipboard(KbAndTitleText(RowsToCopy()));
+        CopyRows(RowsToCopy(), KbAndTitleText);
     } else if (e->key() == Qt::Key_Space && e->modifiers() == Qt::NoModifier) {
         ToggleTick(view->Selected());
     } else if (e->modifiers() == Qt::NoModifier || e->modifiers() == Qt::KeypadModifier) {

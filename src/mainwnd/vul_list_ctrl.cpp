@@ -43,7 +43,10 @@ CVulListCtrl::CVulListCtrl(QWidget* parent, int controlId, int rowHeight)
     CreateView(this);
 }
 
-CVulListCtrl::~CVulListCtrl() { skin::BkAccessibleOwners<CVulListCtrl>::Remove(this); }
+CVulListCtrl::~CVulListCtrl() {
+    if (copier_.joinable()) copier_.join();
+    skin::BkAccessibleOwners<CVulListCtrl>::Remove(this);
+}
 
 void ListCell::SetTip(const std::wstring& tipText) {
     tipIsText = !tipText.empty() && tipText == text;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <thread>
 #include <vector>
 
 #include "mainwnd/list_parent.h"
@@ -115,10 +116,15 @@ public:
     // The rows a copy takes: every ticked row when the current row is ticked or there is
     // none, else the current row alone. Rows without a patch are never taken.
     std::vector<int> RowsToCopy() const;
-    // "KB\ttitle" of each row, one a line.
-    std::wstring KbAndTitleText(const std::vector<int>& rows) const;
-    // The download addresses of the rows, one a line.
-    std::wstring UrlText(const std::vector<int>& rows) const;
+    using CopiedRecords = std::vector<const PatchFileRecord*>;
+    // "KB\ttitle" of each patch, one a line.
+    static std::wstring KbAndTitleText(const CopiedRecords& records);
+    // The download addresses of the patches, one a line.
+    static std::wstring UrlText(const CopiedRecords& records);
+    // Puts the text `make` gives for the rows' patches on the clipboard: at once for a few
+    // rows; for many it is made on a second thread, so that a copy of a million rows does
+    // not hold the window up (the fields copied never change while the list shows them).
+    void CopyRows(const std::vector<int>& rows, std::wstring (*make)(const CopiedRecords&));
     // Makes the row under a point of the view current and builds the menu a right click
     // there opens.
     std::unique_ptr<QMenu> MakeContextMenu(QPoint viewPoint);
@@ -168,6 +174,7 @@ private:
     mutable size_t nextAsked_ = 0;
     std::map<int, int> widths_;
     int rowHeight_;
+    std::thread copier_;
 };
 
 }  // namespace mainwnd

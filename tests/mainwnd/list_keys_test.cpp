@@ -16,6 +16,7 @@
 #include "mainwnd/fill_list.h"
 #include "mainwnd/vul_list_ctrl.h"
 #include "patchdb/patch_record.h"
+#include "support/process.h"
 
 using namespace mainwnd;
 
@@ -158,3 +159,30 @@ TEST(ListKeys, FineWheelTurnsAddUp) {
 }
 
 }  // namespace
+
+// A copy of more rows than a key press may take is made on a second thread: the clipboard
+// takes the whole text a moment later, in the rows' order.
+TEST(ListKeys, CopiesManyRowsOffTheWindowThread) {
+    constexpr int kRows = 25000;
+    PatchFileList records;
+    for (int i = 0; i < kRows; ++i) {
+        auto r = std::make_unique<PatchFileRecord>();
+        r->KB = std::make_shared<PatchKbRecord>();
+        r->KB->KBID = L"KB" + std::to_wstring(100000 + i);
+        r->KB->Name = L"补丁 " + std::to_wstring(i);
+        r->DownURL = L"http://dl.example/p" + std::to_wstring(i) + L".msu";
+        records.push_back(std::move(r));
+    }
+    auto list = std::make_unique<CVulListCtrl>(nullptr, 3210);
+    list->resize(600, 300);
+    FillList(*list, RecordAddresses(records), RecordAddresses(records), ListTab::Undownloaded);
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    Key(list.get(), Qt::Key_A, Qt::ControlModifier);
+    Key(list.get(), Qt::Key_C, Qt::ControlModifier);
+    QString expected;
+    for (int i = 0; i < kRows; ++i) expected += QStringLiteral("KB%1\t补丁 %2\n").arg(100000 + i).arg(i);
+    EXPECT_TRUE(testsupport::WaitUntil([&] {
+        QApplication::processEvents();
+        return QApplication::clipboard()->text() == expected;
+    }));
+}
