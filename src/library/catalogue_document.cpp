@@ -77,11 +77,13 @@ bool CatalogueDocument::VisitUpdates(const Visit& visit, const Note& note) const
         if (parsed->updates && note) note(parsed->updates, parsed->notes);
         return parsed;
     };
-    std::future<std::unique_ptr<Parsed>> next = std::async(std::launch::async, parse, size_t{0});
+    // Where no thread can be had, a part is parsed when it is asked for.
+    constexpr auto kOnAnotherThread = std::launch::async | std::launch::deferred;
+    std::future<std::unique_ptr<Parsed>> next = std::async(kOnAnotherThread, parse, size_t{0});
     for (size_t i = 0; i < parts.size(); ++i) {
         const std::unique_ptr<Parsed> current = next.get();
         if (!current->updates) return false;
-        if (i + 1 < parts.size()) next = std::async(std::launch::async, parse, i + 1);
+        if (i + 1 < parts.size()) next = std::async(kOnAnotherThread, parse, i + 1);
         visit(current->updates, i, current->notes);
     }
     return true;

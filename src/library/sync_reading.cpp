@@ -1,5 +1,7 @@
 #include "library/sync_reading.h"
 
+#include <system_error>
+
 #include "patchdb/patch_queries.h"
 #include "patchdb/result_codes.h"
 #include "platform/files.h"
@@ -23,13 +25,18 @@ void SyncReading::Begin() {
         existing_.reserve(catalogue_->size());
         for (const auto& r : *catalogue_) existing_.push_back(r->DownURL.Ansi());
     }
-    fetching_ = std::thread([this] {
+    const auto fetch = [this] {
         if (!catalogue_) {
             urlsRead_ = patchdb::GetCatalogueUrls(db_, storedUrls_) == patchdb::kResultOk;
             existing_.assign(storedUrls_.begin(), storedUrls_.end());
         }
         read_ = std::make_unique<CatalogueRead>(existing_);
-    });
+    };
+    try {
+        fetching_ = std::thread(fetch);
+    } catch (const std::system_error&) {
+        fetch();  // no thread to be had: the same work, now
+    }
 }
 
 void SyncReading::Wait() {
