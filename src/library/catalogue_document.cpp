@@ -13,6 +13,10 @@ namespace {
 
 bool Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
+// Work handed to a second thread; where no thread can be had, it is done when its result
+// is asked for.
+constexpr auto kOnAnotherThread = std::launch::async | std::launch::deferred;
+
 constexpr unsigned kOptions = pugi::parse_escapes | pugi::parse_cdata | pugi::parse_comments | pugi::parse_pi |
                              pugi::parse_declaration | pugi::parse_doctype;
 
@@ -33,18 +37,24 @@ bool SkeletonAgrees(std::string_view text, const CatalogueParts& cut) {
 
 std::unique_ptr<CatalogueDocument> Parse(std::unique_ptr<CatalogueDocument> d, const std::wstring& name) {
     BkDatLibContent& content = d->content;
-    if (!XmlDepthWithin(std::string_view(content.Body() ? content.Body() : "", content.Length()), kMaxCatalogueDepth)) {
-        NUV_LOG("NuvPatchLibraryLogic::ReadCatalogue", __LINE__, "Catalogue nested deeper than %d levels: %s",
-                static_cast<int>(kMaxCatalogueDepth), platform::WideToAnsi(name).c_str());
-        return nullptr;
-    }
     if (!content.Body()) return nullptr;
+    // The depth is checked on a second thread while the text is cut into parts; nothing is
+    // parsed before it is known.
+    const std::string_view body(content.Body(), content.Length());
+    std::future<bool> shallow = std::async(kOnAnotherThread, [body] { return XmlDepthWithin(body, kMaxCatalogueDepth); });
     // The text ends at its first zero byte, as it always has. Its bytes are taken as they
     // are (the ANSI code page), and blanks inside attribute values stay what they are.
     const size_t length = std::strlen(content.Body());
     const std::string_view text(content.Body(), length);
     const size_t partBytes = CataloguePartBytes();
-    if (auto cut = partBytes ? CutCatalogue(text, partBytes) : std::nullopt; cut && SkeletonAgrees(text, *cut)) {
+    std::optional<CatalogueParts> cut = partBytes ? CutCatalogue(text, partBytes) : std::nullopt;
+    const bool inParts = cut && SkeletonAgrees(text, *cut);
+    if (!shallow.get()) {
+        NUV_LOG("NuvPatchLibraryLogic::ReadCatalogue", __LINE__, "Catalogue nested deeper than %d levels: %s",
+                static_cast<int>(kMaxCatalogueDepth), platform::WideToAnsi(name).c_str());
+        return nullptr;
+    }
+    if (inParts) {
         d->parts = std::move(cut->parts);
         d->inParts = true;
         return d;
@@ -77,8 +87,6 @@ bool CatalogueDocument::VisitUpdates(const Visit& visit, const Note& note) const
         if (parsed->updates && note) note(parsed->updates, parsed->notes);
         return parsed;
     };
-    // Where no thread can be had, a part is parsed when it is asked for.
-    constexpr auto kOnAnotherThread = std::launch::async | std::launch::deferred;
     std::future<std::unique_ptr<Parsed>> next = std::async(kOnAnotherThread, parse, size_t{0});
     for (size_t i = 0; i < parts.size(); ++i) {
         const std::unique_ptr<Parsed> current = next.get();
