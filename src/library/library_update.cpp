@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <future>
 #include <optional>
 
 #include "download/safe_name.h"
@@ -95,6 +96,31 @@ bool NuvPatchLibraryLogic::InstallDataFile(const platform::Folder& from, const s
         doc = library::ParseCatalogueFile(L"/proc/self/fd/" + std::to_wstring(fd), source);
         close(fd);
     }
+    // The copy that replaces the installed file is made while the new one is checked; it
+    // takes the installed file's place only after. Replaced whole through a new file, so a
+    // reader never sees half of it and a link in its place is replaced itself. The checksum
+    // is taken of the bytes as they are copied.
+    struct StagedCopy {
+        platform::Folder to;
+        std::wstring name, temp;
+        uLong crc = crc32(0, nullptr, 0);
+        std::future<bool> made;
+        bool placed = false;
+        ~StagedCopy() {
+            if (made.valid()) made.wait();
+            if (!placed && to.IsOpen()) to.Remove(temp);
+        }
+    } copy;
+    if (doc) {
+        copy.to = FolderOf(installed, copy.name);
+        copy.temp = copy.name + L".installing";
+        copy.made = std::async(std::launch::async | std::launch::deferred, [&copy, &from, &fromName] {
+            const auto sum = [&copy](const char* bytes, size_t size) {
+                copy.crc = crc32(copy.crc, reinterpret_cast<const Bytef*>(bytes), static_cast<uInt>(size));
+            };
+            return copy.to.IsOpen() && copy.to.Remove(copy.temp) && copy.to.CopyFrom(from, fromName, copy.temp, sum);
+        });
+    }
     // Checked whole now: the reading that follows would find a broken part only after the
     // installed file had been replaced. A synchronization reads the file here, which checks it.
     bool readNow = false;
@@ -136,25 +162,15 @@ bool NuvPatchLibraryLogic::InstallDataFile(const platform::Folder& from, const s
         }
         pendingMergeRecorded_ = true;
     }
-    // Replaced whole through a new file, so a reader never sees half of it and a link in
-    // its place is replaced itself; the new file is writable by its owner. The checksum is
-    // taken of the bytes as they are copied.
-    std::wstring name;
-    platform::Folder to = FolderOf(installed, name);
-    const std::wstring temp = name + L".installing";
-    uLong crc = crc32(0, nullptr, 0);
-    const auto sum = [&crc](const char* bytes, size_t size) {
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes), static_cast<uInt>(size));
-    };
-    if (!to.IsOpen() || !to.Remove(temp) || !to.CopyFrom(from, fromName, temp, sum) ||
-        !to.SetMode(temp, platform::NewFileMode()) || !to.Replace(temp, name)) {
-        if (to.IsOpen()) to.Remove(temp);
+    // The new file is writable by its owner.
+    if (!copy.made.get() || !copy.to.SetMode(copy.temp, platform::NewFileMode()) || !copy.to.Replace(copy.temp, copy.name)) {
         NUV_LOG(kTag, __LINE__, "Cannot install %s", platform::WideToAnsi(installed).c_str());
         return false;
     }
+    copy.placed = true;
     // The catalogue read of this run takes the document as it is, not the file again.
     const std::wstring path = NuvGlobalConfig::Instance().DataDir() + installed;
-    installedCrcs_[path] = static_cast<uint32_t>(crc);
+    installedCrcs_[path] = static_cast<uint32_t>(copy.crc);
     if (doc) installedDocs_[path] = std::move(doc);
     unread.installed = true;
     return true;
