@@ -58,11 +58,11 @@ constexpr wchar_t kPartPrefix[] = L".part-";
 bool WriteLibrary(const std::wstring& dir, int& count, std::string& error) {
     std::vector<std::wstring> names, paths;
     NuvPatchLibraryLogic::Instance().GetSourceConfig(names, paths);
-    std::vector<patchlib::DataFile> files;
+    // Compressed as they are read: a library of a million records is not held in memory.
+    std::vector<patchlib::DataSource> files;
     for (size_t i = 0; i < names.size(); ++i) {
-        if (names[i].empty()) continue;
-        auto bytes = platform::ReadWholeFile(paths[i]);
-        if (bytes) files.push_back({platform::WideToUtf8(names[i]), std::move(*bytes)});
+        if (names[i].empty() || !platform::FileOpenable(paths[i]) || platform::IsDirectory(paths[i])) continue;
+        files.push_back(patchlib::DataFileOnDisk(platform::WideToUtf8(names[i]), platform::WideToUtf8(paths[i])));
     }
     if (files.empty()) {
         error = "no library data file here; run 'patchdesk-cli sync' first";
