@@ -2,9 +2,9 @@
 
 #include "cli/cli_session.h"
 #include "cli/record_selection.h"
-#include "shell/nuv_global_config.h"
 #include "patchdb/patch_list.h"
 #include "platform/text.h"
+#include "shell/nuv_global_config.h"
 
 patchdb::RowSelection SelectionOfNames(const std::vector<std::string>& names) {
     std::vector<std::string> kbids, urls;

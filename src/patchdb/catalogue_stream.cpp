@@ -35,10 +35,6 @@ int ForEachLatestFirst(const std::wstring& path, const std::function<void(const 
                                  });
 }
 
-}  // namespace patchdb
-
-namespace patchdb {
-
 int ForEachRecordOf(const std::wstring& path, const std::vector<RowSelection>& selections,
                     const std::function<void(const PatchFileRecord&)>& visit) {
     std::string rows;

@@ -93,8 +93,10 @@ TEST_F(RowsByUrlTest, AFoldersFilesFindTheRecordsAWholeReadingFinds) {
     // Addresses in any case: every row of the address, none of another one with the file's name.
     patchdb::UrlKeys address;
     address.AddUrl(L"HTTP://A/X/DUP.MSU");
-    EXPECT_EQ(Found(address).where, "rowid IN (1,4)");
-    EXPECT_TRUE(Found(patchdb::UrlKeys()).Nothing());
+    std::vector<int64_t> rows;
+    ASSERT_EQ(patchdb::FindRowsByUrl(DbPath(), address, rows), 0);
+    EXPECT_EQ(rows, (std::vector<int64_t>{1, 4}));
+    EXPECT_TRUE(Read(Found(patchdb::UrlKeys())).empty());
 }
 
 TEST_F(RowsByUrlTest, ManyNamesFindExactlyTheirRows) {
