@@ -46,10 +46,15 @@ bool LoadCatalogue(std::string& error, const patchdb::RowSelection& selection) {
     if (!CatalogueExists(error)) return false;
     patchdb::PatchList().clear();
     if (patchdb::GetPatchListFromLocalDB(db, selection) != 0) {
-        error = "cannot read the patch database " + platform::WideToUtf8(db) + " (see Patchdesk.log)";
+        error = CatalogueReadError();
         return false;
     }
     return true;
+}
+
+std::string CatalogueReadError() {
+    return "cannot read the patch database " + platform::WideToUtf8(NuvGlobalConfig::Instance().LocalDbPath()) +
+           " (see Patchdesk.log)";
 }
 
 bool LockInstallation(platform::FolderLock& lock, bool noWait, std::string& error) {

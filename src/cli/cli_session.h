@@ -26,6 +26,8 @@ bool CatalogueExists(std::string& error);
 // PatchList read afresh from the patch database, every row or the selected ones; false
 // with a message for the user.
 bool LoadCatalogue(std::string& error, const patchdb::RowSelection& selection = {});
+// The message for a patch database that does not read.
+std::string CatalogueReadError();
 
 // "patchdesk-cli: <message>" on stderr; returns the exit status 1.
 int Fail(const std::string& message);

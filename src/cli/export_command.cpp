@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 
+#include "cli/catalogue_selection.h"
 #include "cli/cli_session.h"
 #include "cli/medium.h"
 #include "cli/options.h"
@@ -57,11 +58,11 @@ constexpr wchar_t kPartPrefix[] = L".part-";
 bool WriteLibrary(const std::wstring& dir, int& count, std::string& error) {
     std::vector<std::wstring> names, paths;
     NuvPatchLibraryLogic::Instance().GetSourceConfig(names, paths);
-    std::vector<patchlib::DataFile> files;
+    // Compressed as they are read: a library of a million records is not held in memory.
+    std::vector<patchlib::DataSource> files;
     for (size_t i = 0; i < names.size(); ++i) {
-        if (names[i].empty()) continue;
-        auto bytes = platform::ReadWholeFile(paths[i]);
-        if (bytes) files.push_back({platform::WideToUtf8(names[i]), std::move(*bytes)});
+        if (names[i].empty() || !platform::FileOpenable(paths[i]) || platform::IsDirectory(paths[i])) continue;
+        files.push_back(patchlib::DataFileOnDisk(platform::WideToUtf8(names[i]), platform::WideToUtf8(paths[i])));
     }
     if (files.empty()) {
         error = "no library data file here; run 'patchdesk-cli sync' first";
@@ -91,18 +92,27 @@ public:
     }
 
     // Files of earlier exports that this one did not write: each must still be a patch
-    // that checks, or it leaves the medium.
-    void CheckLeftovers() {
-        std::map<std::wstring, PatchFileRecord*> byName;
-        for (const auto& record : patchdb::PatchList()) byName.emplace(platform::ToLower(record->FileName()), record.get());
-        for (const auto& entry : patches_.List(true)) {
+    // that checks, or it leaves the medium. False when their records cannot be read.
+    bool CheckLeftovers(std::string& error) {
+        std::vector<platform::Folder::Entry> leftovers;
+        std::vector<std::wstring> names;
+        for (auto& entry : patches_.List(true)) {
             if (entry.kind != platform::Folder::EntryKind::File || written_.count(platform::WideToUtf8(entry.name))) continue;
+            if (entry.name.rfind(kPartPrefix, 0) != 0) names.push_back(entry.name);
+            leftovers.push_back(std::move(entry));
+        }
+        PatchFileList records;
+        if (!names.empty() && !ReadRecordsOfFiles(names, records, error)) return false;
+        std::map<std::wstring, PatchFileRecord*> byName;
+        for (const auto& record : records) byName.emplace(platform::ToLower(record->FileName()), record.get());
+        for (const auto& entry : leftovers) {
             auto it = byName.find(platform::ToLower(entry.name));
             const bool part = entry.name.rfind(kPartPrefix, 0) == 0;
             if (!part && it != byName.end() && CheckPatchFileIn(patches_, entry.name, entry.size, *it->second).Ok()) continue;
             patches_.Remove(entry.name);
             if (!part) term::Print(report_.Text(), term::Printable(entry.name) + L"  不是可用的补丁文件，已从介质删除\n");
         }
+        return true;
     }
 
     const std::map<std::string, Written>& WrittenFiles() const { return written_; }
@@ -194,7 +204,18 @@ int RunExportCommand(int argc, char** argv) {
         return report.Fail(error);
 
     CliSession session;
-    if (std::string error; !LoadCatalogue(error)) return report.Fail(error);
+    // The records of the chosen patches alone, looked up in the database.
+    patchdb::RowSelection selection{patchdb::RowSelection::kNothing, {}};
+    if (options.Has("requests")) {
+        patchdb::UrlKeys keys;
+        for (const PatchRequest& request : requests) keys.AddUrl(platform::Trim(platform::Utf8ToWide(request.url)));
+        if (std::string error; !SelectionOfUrlKeys(keys, selection, error)) return report.Fail(error);
+    } else if (!named.empty()) {
+        if (std::string error; !SelectionOfNamesAnyCase(named, selection, error)) return report.Fail(error);
+    } else if (options.Has("all") || options.Has("requested")) {
+        selection = patchdb::RowsWithState(kStateDownloaded);
+    }
+    if (std::string error; !LoadCatalogue(error, selection)) return report.Fail(error);
     PatchFileRefs chosen;
     std::vector<std::wstring> unknown;
     if (options.Has("requests")) {
@@ -233,7 +254,7 @@ int RunExportCommand(int argc, char** argv) {
         report.AddFailure(url, kNotInCatalogue);
     }
     exporter.Export(chosen);
-    exporter.CheckLeftovers();
+    if (std::string error; !exporter.CheckLeftovers(error)) return report.Fail(error);
 
     // The manifest: digests of this run's patch files as they were written, of the rest read now.
     std::vector<MediumFile> files;

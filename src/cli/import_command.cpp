@@ -2,10 +2,12 @@
 
 #include <cstdio>
 
+#include "cli/catalogue_selection.h"
 #include "cli/cli_session.h"
 #include "cli/medium.h"
 #include "cli/options.h"
 #include "cli/terminal.h"
+#include "download/folder_files.h"
 #include "download/nuv_patch_install_logic.h"
 #include "download/nuv_patch_update_callback.h"
 #include "download/patch_file_check.h"
@@ -76,7 +78,8 @@ int RunImportCommand(int argc, char** argv) {
     if (!platform::IsDirectory(platform::Utf8ToWide(folder))) return Fail("no folder '" + folder + "'");
     // The patch folder of a medium is taken only as its manifest describes it.
     if (std::string error; !CheckedMediumFolder(folder, error)) return Fail(error);
-    if (std::string error; !LoadCatalogue(error)) return Fail(error);
+    // The records of the folder's files, looked up by their names.
+    if (std::string error; !LoadRecordsOfFiles(ListPlainFileNames(platform::Utf8ToWide(folder)), error)) return Fail(error);
 
     ImportReporter reporter;
     auto& logic = NuvPatchInstallLogic::Instance();

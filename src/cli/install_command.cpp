@@ -11,6 +11,7 @@
 #include "cli/record_selection.h"
 #include "cli/run_report.h"
 #include "cli/terminal.h"
+#include "download/folder_files.h"
 #include "download/nuv_patch_install_logic.h"
 #include "download/nuv_patch_update_callback.h"
 #include "download/patch_file_check.h"
@@ -114,8 +115,9 @@ int RunInstallCommand(int argc, char** argv) {
     CliSession session;
     if (NuvPatchInstallLogic::PatchStore().empty())
         return report.Fail("not us environment: no management center is installed here, so there is no patch store");
-    // Named patches are looked up; --all needs every record a file of the KB folder may be.
-    if (std::string error; options.Has("all") ? !LoadCatalogue(error) : !LoadNamedRecords(options.Positional(), error))
+    // Named patches are looked up; --all needs the records of the KB folder's files, looked up by their names.
+    if (std::string error; options.Has("all") ? !LoadRecordsOfFiles(ListPlainFileNames(OpenKbFolder(false)), error)
+                                              : !LoadNamedRecords(options.Positional(), error))
         return report.Fail(error);
 
     auto& logic = NuvPatchInstallLogic::Instance();

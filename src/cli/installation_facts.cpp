@@ -9,7 +9,6 @@
 
 #include "cli/json_reader.h"
 #include "download/nuv_patch_install_logic.h"
-#include "patchdb/patch_list.h"
 #include "patchdb/patch_queries.h"
 #include "platform/data_folder.h"
 #include "platform/files.h"
@@ -75,19 +74,25 @@ InstallationFacts GatherInstallationFacts() {
     InstallationFacts facts;
     const auto& config = NuvGlobalConfig::Instance();
     if (platform::FileOpenable(config.LocalDbPath())) {
-        patchdb::PatchList().clear();
-        facts.catalogueFound = patchdb::GetPatchListFromLocalDB(config.LocalDbPath()) == 0;
-        patchdb::GetLastSyncTime(config.LocalDbPath(), facts.lastSync);
-    }
-    for (const auto& record : patchdb::PatchList()) {
-        ++facts.records;
-        if (record->Category & kCategoryHidden) continue;
-        const bool downloaded = record->State & kStateDownloaded;
-        if (downloaded) facts.downloaded.Add(record->Size);
-        if (record->Category & kCategoryRequested) {
-            facts.requested.Add(record->Size);
-            if (!downloaded) facts.missing.Add(record->Size);
+        // Counted in the database: only the downloaded and the requested records are read.
+        const auto count = [&facts](const PatchFileRecord& record) {
+            if (record.Category & kCategoryHidden) return;
+            const bool downloaded = record.State & kStateDownloaded;
+            if (downloaded) facts.downloaded.Add(record.Size);
+            if (record.Category & kCategoryRequested) {
+                facts.requested.Add(record.Size);
+                if (!downloaded) facts.missing.Add(record.Size);
+            }
+        };
+        const std::vector<patchdb::RowSelection> counted = {patchdb::RowsWithState(kStateDownloaded),
+                                                            patchdb::RowsWithCategory(kCategoryRequested)};
+        facts.catalogueFound = patchdb::CountCatalogueRecords(config.LocalDbPath(), facts.records) == 0 &&
+                               patchdb::ForEachRecordOf(config.LocalDbPath(), counted, count) == 0;
+        if (!facts.catalogueFound) {
+            facts.records = 0;
+            facts.requested = facts.downloaded = facts.missing = {};
         }
+        patchdb::GetLastSyncTime(config.LocalDbPath(), facts.lastSync);
     }
 
     platform::Folder kb = platform::Folder::Open(config.KbDir());

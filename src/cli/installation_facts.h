@@ -38,5 +38,5 @@ struct InstallationFacts {
     std::map<std::pair<std::string, std::string>, int64_t> nightlyFailures;
 };
 
-// Reads the catalogue into PatchList when the database is there. Run inside a CliSession.
+// Counts the catalogue's records in the database when it is there. Run inside a CliSession.
 InstallationFacts GatherInstallationFacts();

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <unordered_map>
 
+#include "cli/catalogue_selection.h"
 #include "cli/cli_session.h"
 #include "cli/json_text.h"
 #include "cli/options.h"
@@ -88,18 +89,24 @@ int RunPruneCommand(int argc, char** argv) {
     platform::FolderLock lock;
     if (std::string error; !dryRun && !LockInstallation(lock, options.Has("no-wait"), error)) return report.Fail(error);
     CliSession session;
-    if (std::string error; !LoadCatalogue(error)) return report.Fail(error);
+    const std::wstring kbDir = NuvGlobalConfig::Instance().KbDir();
+    platform::Folder kb = platform::Folder::Open(kbDir);
+    // Links and folders are no patch files; "." names are not the program's.
+    std::vector<platform::Folder::Entry> entries;
+    std::vector<std::wstring> names;
+    for (auto& entry : kb.List(true)) {
+        if (entry.kind != platform::Folder::EntryKind::File || entry.name.empty() || entry.name[0] == L'.') continue;
+        names.push_back(entry.name);
+        entries.push_back(std::move(entry));
+    }
+    if (std::string error; !LoadRecordsOfFiles(names, error)) return report.Fail(error);
 
     std::unordered_map<std::wstring, PatchFileRecord*> byName;
     for (const auto& record : patchdb::PatchList()) byName.emplace(platform::ToLower(record->FileName()), record.get());
 
-    const std::wstring kbDir = NuvGlobalConfig::Instance().KbDir();
-    platform::Folder kb = platform::Folder::Open(kbDir);
     const std::time_t now = std::time(nullptr);
     std::vector<Candidate> chosen;
-    for (const auto& entry : kb.List(true)) {
-        // Links and folders are no patch files; "." names are not the program's.
-        if (entry.kind != platform::Folder::EntryKind::File || entry.name.empty() || entry.name[0] == L'.') continue;
+    for (const auto& entry : entries) {
         auto found = byName.find(platform::ToLower(entry.name));
         PatchFileRecord* record = found == byName.end() ? nullptr : found->second;
         const bool requested = record && (record->Category & kCategoryRequested);

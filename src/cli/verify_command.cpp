@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cli/catalogue_selection.h"
 #include "cli/cli_session.h"
 #include "cli/json_text.h"
 #include "cli/options.h"
@@ -101,7 +102,8 @@ int RunVerifyCommand(int argc, char** argv) {
     CliSession session;
     if (options.Has("store") && NuvPatchInstallLogic::PatchStore().empty())
         return Fail("not us environment: no management center is installed here, so there is no patch store");
-    if (std::string error; !LoadCatalogue(error)) return Fail(error);
+    // The records of the files to check, looked up by their names.
+    if (std::string error; !LoadRecordsOfFiles(PatchFileNamesToVerify(options.Has("store")), error)) return Fail(error);
 
     // Hashing a large folder takes a while: a progress line on a terminal.
     const bool live = format == "table" && term::IsTerminal(stdout);

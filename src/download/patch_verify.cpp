@@ -1,5 +1,6 @@
 #include "download/patch_verify.h"
 
+#include <functional>
 
 #include "download/folder_files.h"
 #include "download/nuv_patch_install_logic.h"
@@ -18,15 +19,35 @@ bool Skipped(const std::wstring& name) {
     return name.empty() || name[0] == L'.' || IsPartialDownload(name);
 }
 
+// The files a check looks at: each folder with the names of its files to check, KbDir
+// first, then the store and its folders below.
+using FolderVisit = std::function<void(const platform::Folder& folder, const std::wstring& prefix, BadPatchFile::Place place,
+                                       const std::vector<std::wstring>& names)>;
+
+void VisitFolder(const platform::Folder& folder, const std::wstring& prefix, BadPatchFile::Place place, bool recurse,
+                 const FolderVisit& visit) {
+    std::vector<std::wstring> names;
+    for (std::wstring& name : ListPlainFileNames(folder))
+        if (!Skipped(name)) names.push_back(std::move(name));
+    visit(folder, prefix, place, names);
+    if (!recurse) return;
+    for (const std::wstring& sub : ListSubFolderNames(folder))
+        if (!sub.empty() && sub[0] != L'.') VisitFolder(folder.Sub(sub, false), prefix + sub + L"/", place, true, visit);
+}
+
+void VisitFilesToCheck(bool store, const FolderVisit& visit) {
+    VisitFolder(OpenKbFolder(false), L"", BadPatchFile::Place::Kb, false, visit);
+    if (store && !NuvPatchInstallLogic::PatchStore().empty())
+        VisitFolder(platform::Folder::Open(NuvPatchInstallLogic::PatchStore()), L"", BadPatchFile::Place::Store, true, visit);
+}
+
 struct Walk {
     FileNameIndex& byName;
     const VerifyProgress& progress;
     PatchVerifyResult& result;
 
-    void Check(const platform::Folder& folder, const std::wstring& prefix, BadPatchFile::Place place, bool recurse) {
-        std::vector<std::wstring> names;
-        for (std::wstring& name : ListPlainFileNames(folder))
-            if (!Skipped(name)) names.push_back(std::move(name));
+    void Check(const platform::Folder& folder, const std::wstring& prefix, BadPatchFile::Place place,
+               const std::vector<std::wstring>& names) {
         int number = 0;
         for (const std::wstring& name : names) {
             if (progress) progress(prefix + name, ++number, static_cast<int>(names.size()));
@@ -52,9 +73,6 @@ struct Walk {
                 result.bad.push_back(std::move(file));
             }
         }
-        if (!recurse) return;
-        for (const std::wstring& sub : ListSubFolderNames(folder))
-            if (!sub.empty() && sub[0] != L'.') Check(folder.Sub(sub, false), prefix + sub + L"/", place, true);
     }
 };
 
@@ -69,12 +87,18 @@ platform::Folder FolderOf(const BadPatchFile& file, std::wstring& name) {
 
 }  // namespace
 
+std::vector<std::wstring> PatchFileNamesToVerify(bool store) {
+    std::vector<std::wstring> all;
+    VisitFilesToCheck(store, [&](const platform::Folder&, const std::wstring&, BadPatchFile::Place,
+                                 const std::vector<std::wstring>& names) { all.insert(all.end(), names.begin(), names.end()); });
+    return all;
+}
+
 PatchVerifyResult VerifyPatchFiles(bool store, const VerifyProgress& progress) {
     PatchVerifyResult result;
     Walk walk{NuvPatchInstallLogic::Instance().FileNames(), progress, result};
-    walk.Check(OpenKbFolder(false), L"", BadPatchFile::Place::Kb, false);
-    if (store && !NuvPatchInstallLogic::PatchStore().empty())
-        walk.Check(platform::Folder::Open(NuvPatchInstallLogic::PatchStore()), L"", BadPatchFile::Place::Store, true);
+    VisitFilesToCheck(store, [&](const platform::Folder& folder, const std::wstring& prefix, BadPatchFile::Place place,
+                                 const std::vector<std::wstring>& names) { walk.Check(folder, prefix, place, names); });
     return result;
 }
 

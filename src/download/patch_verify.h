@@ -32,6 +32,10 @@ struct PatchVerifyResult {
 // and how many there are in the folder being checked.
 using VerifyProgress = std::function<void(const std::wstring& path, int number, int total)>;
 
+// The names of the files VerifyPatchFiles will look at (their records are the ones it
+// needs in PatchList).
+std::vector<std::wstring> PatchFileNamesToVerify(bool store);
+
 // Checks every file of KbDir (the patch store too with `store`), except hidden files and
 // partial downloads (".tmp"). PatchList gives the catalogue's names and sizes.
 PatchVerifyResult VerifyPatchFiles(bool store, const VerifyProgress& progress = {});

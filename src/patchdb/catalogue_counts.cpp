@@ -35,4 +35,13 @@ int CountCatalogueRows(const std::wstring& path, int64_t& rows) {
     return Count(path, [&](CppSQLite3DB& db) { rows = db.Query(kCountRows).Int64Column(0); });
 }
 
+int CountCatalogueRecords(const std::wstring& path, int64_t& records) {
+    records = 0;
+    // A whole reading keeps the first row of each address: the distinct addresses, which
+    // their index lists in order.
+    return Count(path, [&](CppSQLite3DB& db) {
+        records = db.Query("SELECT count(DISTINCT Bulletin_url) FROM HostSysLeakScanInfo").Int64Column(0);
+    });
+}
+
 }  // namespace patchdb

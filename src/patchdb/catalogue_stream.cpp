@@ -1,5 +1,5 @@
-// The whole catalogue in the order of the "not downloaded" list, a record at a time: a
-// command that lists a million records holds one of them, not all.
+// The catalogue, whole in the order of the "not downloaded" list or the selected rows, a
+// record at a time: a command that lists or counts a million records holds one of them.
 #include "patchdb/db_operation.h"
 #include "patchdb/patch_queries.h"
 #include "patchdb/record_rows.h"
@@ -25,6 +25,36 @@ int ForEachLatestFirst(const std::wstring& path, const std::function<void(const 
                                  [&](CppSQLite3DB& db, detail::OperationState& state) {
                                      detail::RecordRows reader;
                                      CppSQLite3Query query = db.Query(kLatestFirst);
+                                     state.looping = true;
+                                     for (; !query.AtEnd(); query.Next()) {
+                                         PatchFileRecord record;
+                                         record.KB = reader.Kb(query);
+                                         reader.Fill(query, record);
+                                         visit(record);
+                                     }
+                                 });
+}
+
+int ForEachRecordOf(const std::wstring& path, const std::vector<RowSelection>& selections,
+                    const std::function<void(const PatchFileRecord&)>& visit) {
+    std::string rows;
+    std::vector<std::string> params;
+    for (const RowSelection& selection : selections) {
+        rows += std::string(rows.empty() ? "" : " UNION ") + "SELECT rowid FROM HostSysLeakScanInfo" +
+                (selection.Everything() ? "" : " WHERE " + selection.where);
+        params.insert(params.end(), selection.params.begin(), selection.params.end());
+    }
+    if (rows.empty()) rows = "SELECT rowid FROM HostSysLeakScanInfo WHERE " + std::string(RowSelection::kNothing);
+    const std::string sql = std::string("SELECT ") + detail::kRecordColumns + " FROM HostSysLeakScanInfo AS h WHERE h.rowid IN (" +
+                            rows + ") AND h.rowid = (SELECT min(rowid) FROM HostSysLeakScanInfo WHERE Bulletin_url = "
+                                   "h.Bulletin_url) ORDER BY h.rowid";
+    return detail::RunOnDatabase({"NuvPatchLibraryLogic::ForEachRecordOf", __LINE__, __LINE__, __LINE__}, path,
+                                 [&](CppSQLite3DB& db, detail::OperationState& state) {
+                                     CppSQLite3Statement select = db.Prepare(sql);
+                                     for (size_t i = 0; i < params.size(); ++i)
+                                         select.BindText(static_cast<int>(i + 1), params[i]);
+                                     detail::RecordRows reader;
+                                     CppSQLite3Query query = select.ExecuteQuery();
                                      state.looping = true;
                                      for (; !query.AtEnd(); query.Next()) {
                                          PatchFileRecord record;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "patchdb/patch_record.h"
@@ -25,6 +27,48 @@ int GetPatchListFromLocalDB(const std::wstring& path, const RowSelection& select
 // its order, and nothing else of them.
 int GetCatalogueUrls(const std::wstring& path, std::vector<std::string>& urls);
 
+// Download addresses to look rows up by, compared without regard to case as FoldKey
+// compares: whole, or by the file name at their end (FileNameFromUrl).
+class UrlKeys {
+public:
+    void AddUrl(std::wstring_view url);
+    // An empty name is no record's file name, and names nothing.
+    void AddFileName(std::wstring_view name);
+    bool empty() const { return urls_.empty() && fileNames_.empty(); }
+    // Whether a row's address (its column bytes) has one of the keys; `key` is room reused
+    // from row to row.
+    bool Match(std::string_view url, std::string& key) const;
+
+    // FoldKeys, with a bit table of their hashes that turns away most ASCII text before a
+    // key is made of it: a pass over a million addresses makes keys for the few that match.
+    class KeySet {
+    public:
+        void Add(std::string key);
+        bool empty() const { return keys_.empty(); }
+        bool Has(std::string_view text, std::string& key) const;
+
+    private:
+        void Mark(std::string_view key);
+        std::unordered_set<std::string> keys_;
+        std::vector<uint64_t> bits_;
+    };
+
+private:
+    KeySet urls_, fileNames_;
+};
+
+// The numbers of the rows whose address matches the keys, ascending: one pass over the
+// address column, no record made. Every row of a matching address is among them, so the
+// first row of each, which a whole reading keeps, is too. Read them with RowsNumbered.
+int FindRowsByUrl(const std::wstring& path, const UrlKeys& keys, std::vector<int64_t>& rows);
+
+// The records a whole reading makes of the rows any of the selections takes (the first row
+// of each address among them), one at a time and dropped after, in the table's order; each
+// carries its own row's update text. Each selection is looked up on its own, so that each
+// is answered from its index.
+int ForEachRecordOf(const std::wstring& path, const std::vector<RowSelection>& selections,
+                    const std::function<void(const PatchFileRecord&)>& visit);
+
 // Every record as a whole reading gives it, latest publication date first (the order of
 // the "not downloaded" list), handed to `visit` one at a time and dropped after.
 int ForEachLatestFirst(const std::wstring& path, const std::function<void(const PatchFileRecord&)>& visit);
@@ -38,6 +82,8 @@ struct CatalogueCounts {
 int CountCatalogue(const std::wstring& path, CatalogueCounts& counts);
 // Its rows alone, from the pages of its smallest index.
 int CountCatalogueRows(const std::wstring& path, int64_t& rows);
+// The records a whole reading gives: its distinct addresses, counted on their index.
+int CountCatalogueRecords(const std::wstring& path, int64_t& records);
 
 // NuvPatchLibraryLogic: inserts one row per record; status 13 after each.
 int AddNewPath2DB(const std::wstring& path, const PatchFileList& records, const SyncProgress& progress = {});

@@ -1,5 +1,7 @@
 #include "patchdb/patch_record.h"
 
+#include <cstring>
+
 #include "platform/text.h"
 
 std::wstring FileNameFromUrl(std::wstring_view url) {
@@ -9,9 +11,10 @@ std::wstring FileNameFromUrl(std::wstring_view url) {
 }
 
 std::string_view FileNameFromUrl(std::string_view url) {
-    size_t slash = url.rfind('/');
-    if (slash == std::string_view::npos) return {};
-    return url.substr(slash + 1);
+    // memrchr: a pass over a million addresses looks for their last "/" a word at a time.
+    const auto* slash = static_cast<const char*>(url.empty() ? nullptr : memrchr(url.data(), '/', url.size()));
+    if (!slash) return {};
+    return url.substr(static_cast<size_t>(slash - url.data()) + 1);
 }
 
 std::wstring PatchFileRecord::FileName() const { return platform::AnsiToWide(FileNameAnsi()); }

@@ -45,6 +45,15 @@ RowSelection RowsOfUrlsAnyCase(const std::vector<std::string>& urls) {
     if (urls.empty()) s = RowSelection{RowSelection::kNothing, {}};
     return s;
 }
+RowSelection RowsNumbered(const std::vector<int64_t>& rowids) {
+    if (rowids.empty()) return {RowSelection::kNothing, {}};
+    // Numbers the program found itself, written out: a list of any length binds no
+    // parameter, and SQLite looks each one up in the table's own tree.
+    RowSelection s{"rowid IN (", {}};
+    for (size_t i = 0; i < rowids.size(); ++i) (s.where += i ? "," : "") += std::to_string(rowids[i]);
+    s.where += ")";
+    return s;
+}
 RowSelection RowsWithCategory(unsigned bit) { return WithBit("Category", bit); }
 RowSelection RowsWithState(unsigned bit) { return WithBit("State", bit); }
 

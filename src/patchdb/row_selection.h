@@ -3,6 +3,7 @@
 // indexes answer, so that a command on one update reads that update's rows and not a
 // million others. A selection may take more rows than the command then keeps (the
 // command applies its own rule to the records), never fewer.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ RowSelection RowsOfKbids(const std::vector<std::string>& kbids);
 RowSelection RowsOfUrls(const std::vector<std::string>& urls);
 // The same without regard to ASCII case: reads every row.
 RowSelection RowsOfUrlsAnyCase(const std::vector<std::string>& urls);
+// Rows by their numbers (rowid), as a lookup found them.
+RowSelection RowsNumbered(const std::vector<int64_t>& rowids);
 // Rows with one of these bits set in the Category or the State column.
 RowSelection RowsWithCategory(unsigned bit);
 RowSelection RowsWithState(unsigned bit);

@@ -374,6 +374,53 @@ TEST_F(CliOffline, PruneRemovesWhatTheRulesSelectAndNeverARequestedPatchUnlessAs
     EXPECT_EQ(Rows("offline", true).size(), 1u);
 }
 
+// Commands on the files of a folder find each file's record by its name in any case, the
+// first of the catalogue where two records share a name; names of no record are no patch.
+TEST_F(CliOffline, FilesFindTheirRecordsByNameAsTheWholeCatalogueGivesThem) {
+    // KB4's file has KB1's name in upper case, and another size.
+    std::string catalogue = "<lib><Updates>", kb4 = Update(4, patches.Url("/v/KB1.MSU"));
+    kb4.replace(kb4.find("20000"), 5, "30000");
+    for (int kb : {1, 2, 3}) catalogue += Update(kb, Url(kb));
+    catalogue += kb4 + "</Updates></lib>";
+    std::string error, out;
+    ASSERT_TRUE(patchlib::Publish({{"system.dat", catalogue, 0x11}}, {}, tmp.wpath() + L"server", error)) << error;
+    ASSERT_EQ(Run("connected", {"sync"}, out), 0) << out;
+    ASSERT_EQ(Run("connected", {"download", "KB1"}, out), 0) << out;
+    const std::string kb = tmp / "connected/KB/";
+    WriteFile(kb + "KB2.MSU", std::string(100, '2'));
+    WriteFile(kb + "nothing.msu", "n");
+
+    // kb1.msu is KB1's file, whose size it has; KB2.MSU is KB2's, whose size it has not.
+    ASSERT_EQ(Run("connected", {"verify"}, out), 1) << out;
+    EXPECT_TRUE(Has(out, "KB2.MSU  大小不符（目录 20000 字节，文件 100 字节）")) << out;
+    EXPECT_FALSE(Has(out, "kb1.msu")) << out;
+    EXPECT_TRUE(Has(out, "检查了 3 个文件，损坏 1 个")) << out;
+    ASSERT_EQ(Run("connected", {"prune", "--not-in-catalogue", "--dry-run"}, out), 0) << out;
+    EXPECT_TRUE(Has(out, "将删除  nothing.msu")) << out;
+    EXPECT_TRUE(Has(out, "可删除 1 个文件")) << out;
+    ASSERT_EQ(Run("connected", {"status", "--format", "json"}, out), 0) << out;
+    EXPECT_EQ(Json(out).object()["records"].toInt(), 4) << out;
+    EXPECT_EQ(Json(out).object()["downloaded"].toInt(), 1) << out;
+
+    // An import takes a file by its record's name; a name of no record is left alone.
+    fs::create_directories(tmp / "source");
+    WriteFile(tmp / "source/Kb3.msu", std::string(20000, '3'));
+    WriteFile(tmp / "source/kb9.msu", std::string(20000, '9'));
+    ASSERT_EQ(Run("connected", {"import", tmp / "source"}, out), 0) << out;
+    EXPECT_TRUE(Has(out, "已导入1个补丁")) << out;
+    EXPECT_EQ(ReadFile(kb + "kb3.msu"), std::string(20000, '3'));
+    EXPECT_FALSE(fs::exists(kb + "kb9.msu"));
+
+    // On a medium, a file of an earlier export stays while it is its record's patch.
+    fs::create_directories(tmp / "medium/patches");
+    WriteFile(tmp / "medium/patches/KB1.msu", std::string(20000, '1'));
+    WriteFile(tmp / "medium/patches/kb2.msu", std::string(10, '2'));
+    ASSERT_EQ(Run("connected", {"export", tmp / "medium"}, out), 0) << out;
+    EXPECT_TRUE(Has(out, "kb2.msu  不是可用的补丁文件，已从介质删除")) << out;
+    EXPECT_TRUE(fs::exists(tmp / "medium/patches/KB1.msu"));
+    EXPECT_FALSE(fs::exists(tmp / "medium/patches/kb2.msu"));
+}
+
 namespace {
 
 // Reads the Prometheus text exposition format as strictly as its rules go: HELP and TYPE
