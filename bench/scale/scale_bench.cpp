@@ -1,8 +1,8 @@
 // patchdesk-cli and patchlib as an administrator runs them, at the catalogue sizes of a
 // large site: publishing a library, the first synchronization, a resynchronization with
 // nothing changed and one with 1 % of the records changed, a command on one update, a
-// filtered and a whole listing. Each figure is one child process: its wall time and its
-// peak memory.
+// filtered and a whole listing, the status and a check of a KB folder of a thousand of the
+// catalogue's files. Each figure is one child process: its wall time and its peak memory.
 //
 //   [SCALE_BENCH_KEEP=1] scale_bench [--records=N[,N...]] [Google Benchmark flags]
 //
@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include "catalogue_xml.h"
@@ -128,6 +129,41 @@ void BM_ListAll(benchmark::State& state) {
     for (auto _ : state) Report(state, "ListAll", Cli(n, {"list", "--scope=all", "--format=tsv"}, "list-all.txt"));
 }
 
+void BM_Status(benchmark::State& state) {
+    const auto n = static_cast<size_t>(state.range(0));
+    for (auto _ : state) Report(state, "Status", Cli(n, {"status"}, "status.txt"));
+}
+
+// A KB folder holding every thousandth file of the catalogue (a few bytes each, so their
+// sizes are wrong and the check reports them): the command's cost is finding their records.
+void WriteKbFolder(size_t n) {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* rows = nullptr;
+    if (sqlite3_open_v2((AppDir(n) / "kpatch.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT Bulletin_url FROM HostSysLeakScanInfo WHERE rowid % 1000 = 0", -1, &rows,
+                           nullptr) == SQLITE_OK) {
+        while (sqlite3_step(rows) == SQLITE_ROW) {
+            const std::string url = reinterpret_cast<const char*>(sqlite3_column_text(rows, 0));
+            WriteText(AppDir(n) / "KB" / url.substr(url.rfind('/') + 1), "not the patch");
+        }
+    }
+    sqlite3_finalize(rows);
+    sqlite3_close(db);
+}
+
+void BM_Verify(benchmark::State& state) {
+    const auto n = static_cast<size_t>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        WriteKbFolder(n);
+        state.ResumeTiming();
+        Report(state, "Verify", Cli(n, {"verify", "--format=json"}, "verify.txt"), {1});
+        state.PauseTiming();
+        fs::remove_all(AppDir(n) / "KB");
+        state.ResumeTiming();
+    }
+}
+
 void BM_Resync1Percent(benchmark::State& state) {
     const auto n = static_cast<size_t>(state.range(0));
     for (auto _ : state) {
@@ -140,7 +176,7 @@ void Register() {
     const std::vector<std::pair<const char*, void (*)(benchmark::State&)>> steps{
         {"Publish", BM_Publish},     {"FirstSync", BM_FirstSync}, {"ResyncUnchanged", BM_ResyncUnchanged},
         {"DownloadKb", BM_DownloadKb}, {"ListKeyword", BM_ListKeyword}, {"ListAll", BM_ListAll},
-        {"Resync1Percent", BM_Resync1Percent}};
+        {"Status", BM_Status},         {"Verify", BM_Verify},       {"Resync1Percent", BM_Resync1Percent}};
     // Every step of one size before the next size: each step needs the one before.
     for (size_t n : gSizes)
         for (const auto& [name, fn] : steps)
