@@ -242,8 +242,9 @@ TEST_F(DownloadLogic, StartWhileRunningAndTasksAddedDuringTheRun) {
     PatchFileRecord* later = AddRecord(PrimaryUrl("/ok/kb15.msu"));
     logic_.AddTask(later, 1);
     EXPECT_EQ(logic_.QueueSize(), 2u);
+    // With several transfers the later file may well end first.
     EXPECT_TRUE(testsupport::WaitUntil([&] { return later->State.load() == kStateDownloaded; }, 30s));
-    EXPECT_EQ(slow->State.load(), kStateDownloaded);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return slow->State.load() == kStateDownloaded; }, 30s));
     ASSERT_TRUE(recorder_.WaitDownload(kDownloadQueueEnded));
     EXPECT_EQ(recorder_.CountDownload(kDownloadQueueEnded), 1);
     EXPECT_EQ(recorder_.TagOrder(), (std::vector<int>{0, 1}));
