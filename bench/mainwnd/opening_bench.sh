@@ -25,7 +25,9 @@ for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
 openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
 wm=$!
 trap 'kill $wm $xvfb 2>/dev/null || true; rm -rf "$scratch"' EXIT
-for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.05; done
-"$probe" "$scratch" "$runs"
+managed=
+for _ in $(seq 200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && managed=1 && break; sleep 0.05; done
+[ -n "$managed" ] || { echo "openbox did not start on :$display" >&2; cat "$scratch/openbox.log" >&2; exit 1; }
+"$probe" "$scratch" "$runs" 2>"$scratch/probe.err" || { cat "$scratch/probe.err" >&2; exit 1; }
 echo "log of the last run:"
 tac "$scratch/Patchdesk.log" | sed '/=begin=/q' | tac

@@ -109,7 +109,7 @@ Run Once(Display* display, const std::string& folder, double watchAfterRows) {
     unsigned long serial = 0, outstanding = 0;
     for (;;) {
         const auto now = Clock::now();
-        if (Ms(now - start) > 60000) break;
+        if (Ms(now - start) > 30000) break;  // no window or no rows: the run failed
         if (!window) {
             window = FindWindow(display, child);
             if (window) run.windowMs = Ms(Clock::now() - start);
