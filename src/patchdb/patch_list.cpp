@@ -24,8 +24,10 @@ struct ReadAhead {
     uint64_t rowWritesBefore = 0;
 };
 ReadAhead& Ahead() {
-    static ReadAhead ahead;
-    return ahead;
+    // Never destroyed: a window closed during its opening leaves the reading to end with the
+    // process, which may be running static destructors by then.
+    static ReadAhead* ahead = new ReadAhead;
+    return *ahead;
 }
 
 }  // namespace
