@@ -101,8 +101,11 @@ void CVirireMainDlg::OpeningThread() {
     // When no other program writes the installation, the catalogue is read during the wait,
     // under the lock that the synchronization then keeps, so that no other program changes
     // it in between; what the synchronization changes is read afresh.
-    const bool held = installationLock_.Acquire(false) == InstallationLock::Outcome::Taken;
-    if (held) patchdb::ReadPatchListAhead();
+    bool held = installationLock_.Acquire(false) == InstallationLock::Outcome::Taken;
+    if (held && !patchdb::ReadPatchListAhead()) {
+        installationLock_.Release();  // nothing read: the lock is taken after the wait, as always
+        held = false;
+    }
     std::this_thread::sleep_until(waitEnds);
     ApplyNetOptions();
     // A patchdesk-cli run that writes the installation is waited for: the catalogue it
