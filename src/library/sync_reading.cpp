@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "patchdb/patch_list.h"
 #include "patchdb/patch_queries.h"
 #include "patchdb/result_codes.h"
 #include "platform/files.h"
@@ -20,6 +21,9 @@ SyncReading::~SyncReading() {
 void SyncReading::Begin() {
     if (begun_) return;
     begun_ = true;
+    // A catalogue read ahead of the run would stand beside the data files' texts; the
+    // reading changes the catalogue anyway.
+    patchdb::DropPatchListReadAhead();
     // The records in memory are only looked at here, on the run's own thread.
     if (catalogue_) {
         existing_.reserve(catalogue_->size());

@@ -97,15 +97,26 @@ void CVirireMainDlg::ShowOpening() {
 }
 
 void CVirireMainDlg::OpeningThread() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    const auto waitEnds = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+    // When no other program writes the installation, the catalogue is read during the wait,
+    // under the lock that the synchronization then keeps, so that no other program changes
+    // it in between; what the synchronization changes is read afresh.
+    bool held = installationLock_.Acquire(false) == InstallationLock::Outcome::Taken;
+    if (held && !patchdb::ReadPatchListAhead()) {
+        installationLock_.Release();  // nothing read: the lock is taken after the wait, as always
+        held = false;
+    }
+    std::this_thread::sleep_until(waitEnds);
     ApplyNetOptions();
     // A patchdesk-cli run that writes the installation is waited for: the catalogue it
     // writes is the one this window is about to show.
-    installationLock_.Acquire(true, [this] {
-        Post([this] { SetText(kIdProgressText, L"正在等待另一个程序结束……"); });
-    });
+    if (!held)
+        installationLock_.Acquire(true, [this] {
+            Post([this] { SetText(kIdProgressText, L"正在等待另一个程序结束……"); });
+        });
     const int result = NuvPatchLibraryLogic::Instance().MainSynchron();
-    patchdb::GetPatchList();  // read here when the synchronization did not, not on the window's thread
+    // Read here when the synchronization did not, not on the window's thread.
+    patchdb::TakePatchListReadAhead();
     installationLock_.Release();
     // The views and the rows are made here too: at a million records they take longer than
     // the window's thread may be kept from its events.

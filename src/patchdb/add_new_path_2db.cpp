@@ -1,5 +1,6 @@
 #include "patchdb/catalogue_indexes.h"
 #include "patchdb/db_operation.h"
+#include "patchdb/patch_list.h"
 #include "patchdb/patch_queries.h"
 #include "patchdb/record_values.h"
 
@@ -17,6 +18,7 @@ int AddNewPath2DB(const std::wstring& path, const PatchFileList& records, const 
         {"NuvPatchLibraryLogic::AddNewPath2DB", 1321, 1335, 0}, path,
         [&](CppSQLite3DB& db, detail::OperationState&) {
             detail::BatchTransaction transaction(db);
+            CatalogueRowsWritten();
             // A first synchronization loads the whole catalogue into the empty table.
             const bool bulk = records.size() >= kBulkRows &&
                               db.Query("SELECT NOT EXISTS (SELECT 1 FROM HostSysLeakScanInfo)").IntColumn(0) != 0;

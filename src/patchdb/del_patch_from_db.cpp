@@ -1,4 +1,5 @@
 #include "patchdb/db_operation.h"
+#include "patchdb/patch_list.h"
 #include "patchdb/patch_queries.h"
 
 namespace patchdb {
@@ -11,6 +12,7 @@ int DelPatchFromDB(const std::wstring& path, PatchFileList records) {
                                      CppSQLite3Statement remove =
                                          db.Prepare("DELETE FROM HostSysLeakScanInfo WHERE Bulletin_url = ? ");
                                      detail::BatchTransaction transaction(db);
+                                     if (!records.empty()) CatalogueRowsWritten();
                                      for (auto& record : records) {
                                          remove.BindText(1, record->DownURL.Ansi());
                                          remove.Execute();

@@ -2,6 +2,7 @@
 
 #include "patchdb/cpp_sqlite3.h"
 #include "patchdb/db_operation.h"
+#include "patchdb/patch_list.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "shell/log_writer.h"
@@ -44,6 +45,7 @@ int DownloadFlagWriter::Flag(PatchFileRecord& record) {
             statement_ = std::make_unique<CppSQLite3Statement>(
                 db_->Prepare("UPDATE HostSysLeakScanInfo SET State = State | 1 WHERE Bulletin_url = ? "));
         }
+        CatalogueRowsWritten();
         statement_->BindText(1, record.DownURL.Ansi());
         statement_->Execute();
         record.State = kStateDownloaded;  // the downloaded bit alone

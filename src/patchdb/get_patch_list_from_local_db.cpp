@@ -25,8 +25,8 @@ int GetPatchListFromLocalDB(const std::wstring& path, const RowSelection& select
 
 int GetPatchListFromLocalDB(const std::wstring& path, const RowSelection& selection, PatchFileList& list) {
     int result = detail::RunOnDatabase({kTag, 356, 370, 425}, path, [&](CppSQLite3DB& db, detail::OperationState& state) {
-        // URLs and KB numbers are matched on the column bytes: a row whose URL came before
-        // costs no record. The tables hold positions in the list, whose records hold the text.
+        // URLs and KB numbers are matched on their bytes. The tables hold positions in the
+        // list, whose records hold the text.
         detail::PositionTable seenUrls, kbById;
         detail::RecordRows reader;
         // The largest row number bounds the rows, and SQLite finds it without a scan; after
@@ -54,24 +54,37 @@ int GetPatchListFromLocalDB(const std::wstring& path, const RowSelection& select
         const size_t bound = selection.params.size();
         for (size_t i = 0; i < 2 * bound; ++i) select.BindText(static_cast<int>(i + 1), selection.params[i % bound]);
         CppSQLite3Query query = select.ExecuteQuery();
+        const size_t firstOfThis = list.size();
         state.looping = true;
         for (; !query.AtEnd(); query.Next()) {
+            // The two tables' slots are asked for first and looked at once the record is made.
             const std::string_view url = query.TextColumnView(detail::kBulletinUrl);
             const size_t urlHash = std::hash<std::string_view>{}(url);
-            auto sameUrl = [&](size_t at) { return list[at]->DownURL.Ansi() == url; };
-            if (seenUrls.Find(urlHash, sameUrl) != detail::PositionTable::kNone) continue;  // the first row wins
+            seenUrls.Prefetch(urlHash);
+            // The files of an update mostly follow one another: such a row shares the record
+            // before it without a lookup.
+            const std::string_view kbid = query.TextColumnView(detail::kKbid);
+            const bool kbOfLast = list.size() > firstOfThis && list.back()->KB->KBID.Ansi() == kbid;
+            const size_t kbHash = kbOfLast ? 0 : std::hash<std::string_view>{}(kbid);
+            if (!kbOfLast) kbById.Prefetch(kbHash);
 
             auto record = std::make_unique<PatchFileRecord>();
-            const std::string_view kbid = query.TextColumnView(detail::kKbid);
-            const size_t kbHash = std::hash<std::string_view>{}(kbid);
-            const size_t kb = kbById.Find(kbHash, [&](size_t at) { return list[at]->KB->KBID.Ansi() == kbid; });
-            if (kb == detail::PositionTable::kNone) {
-                record->KB = reader.Kb(query);
-                kbById.Insert(kbHash, list.size());
-            } else {
-                record->KB = list[kb]->KB;  // later rows of a KBID share the first one's record
-            }
             reader.Fill(query, *record);
+            const std::string& ownUrl = record->DownURL.Ansi();
+            auto sameUrl = [&](size_t at) { return list[at]->DownURL.Ansi() == ownUrl; };
+            if (seenUrls.Find(urlHash, sameUrl) != detail::PositionTable::kNone) continue;  // the first row wins
+
+            if (kbOfLast) {
+                record->KB = list.back()->KB;
+            } else {
+                const size_t kb = kbById.Find(kbHash, [&](size_t at) { return list[at]->KB->KBID.Ansi() == kbid; });
+                if (kb == detail::PositionTable::kNone) {
+                    record->KB = reader.Kb(query);
+                    kbById.Insert(kbHash, list.size());
+                } else {
+                    record->KB = list[kb]->KB;  // later rows of a KBID share the first one's record
+                }
+            }
             seenUrls.Insert(urlHash, list.size());
             list.push_back(std::move(record));
         }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "patchdb/filter_criteria.h"
@@ -20,19 +22,17 @@ const AnsiText& PubdateOf(const PatchFileRecord* record) {
     return record->KB ? record->KB->Pubdate : kNone;
 }
 
-// The date text ordered without a visit to the record: its first characters copied
-// beside the address, the full text consulted only when those cannot decide. ASCII dates
-// (all real ones) order the same by their bytes as by their characters; others are
-// compared as wide text.
+// The date text ordered by its first characters where they decide, the full text where
+// they cannot. ASCII dates (all real ones) order the same by their bytes as by their
+// characters; others are compared as wide text.
 struct DateSortKey {
     static constexpr size_t kHead = 12;  // longer than any "yyyy-mm-dd"
     std::array<char, kHead> head{};
     size_t length;
     const AnsiText* full;
     bool ascii;
-    PatchFileRecord* record;
 
-    explicit DateSortKey(PatchFileRecord* r) : full(&PubdateOf(r)), record(r) {
+    explicit DateSortKey(const AnsiText& date) : full(&date) {
         const std::string& bytes = full->Ansi();
         length = bytes.size();
         ascii = platform::IsAscii(bytes);
@@ -47,10 +47,41 @@ struct DateSortKey {
     }
 };
 
+// Greatest date first, equal dates in list order, as a stable sort orders them. A catalogue
+// repeats a few thousand dates over all its records: the distinct dates are sorted, and the
+// records are placed by their date's rank in one pass, which keeps the list order within a
+// rank. Dates that order as equal share a rank.
 void SortLatestFirst(PatchFileRefs& view) {
-    std::vector<DateSortKey> keys(view.begin(), view.end());
-    std::stable_sort(keys.begin(), keys.end(), [](const DateSortKey& a, const DateSortKey& b) { return b < a; });
-    for (size_t i = 0; i < keys.size(); ++i) view[i] = keys[i].record;
+    std::unordered_map<std::string_view, uint32_t> dateIndex;
+    std::vector<DateSortKey> dates;  // distinct date texts, as first met
+    std::vector<uint32_t> dateOf(view.size());
+    const AnsiText* last = nullptr;  // the records of one update share its date
+    uint32_t lastIndex = 0;
+    for (size_t i = 0; i < view.size(); ++i) {
+        const AnsiText& date = PubdateOf(view[i]);
+        if (&date != last) {
+            const auto [at, added] = dateIndex.emplace(date.Ansi(), static_cast<uint32_t>(dates.size()));
+            if (added) dates.emplace_back(date);
+            last = &date;
+            lastIndex = at->second;
+        }
+        dateOf[i] = lastIndex;
+    }
+    std::vector<uint32_t> byDate(dates.size());
+    for (uint32_t d = 0; d < byDate.size(); ++d) byDate[d] = d;
+    std::sort(byDate.begin(), byDate.end(), [&](uint32_t a, uint32_t b) { return dates[b] < dates[a]; });
+    std::vector<size_t> start(dates.size() + 1, 0);  // by rank, then where each rank's records go
+    std::vector<uint32_t> rank(dates.size());
+    uint32_t r = 0;
+    for (size_t k = 0; k < byDate.size(); ++k) {
+        if (k > 0 && dates[byDate[k]] < dates[byDate[k - 1]]) ++r;
+        rank[byDate[k]] = r;
+    }
+    for (uint32_t d : dateOf) ++start[rank[d] + 1];
+    for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+    PatchFileRefs sorted(view.size());
+    for (size_t i = 0; i < view.size(); ++i) sorted[start[rank[dateOf[i]]]++] = view[i];
+    view.swap(sorted);
 }
 
 }  // namespace

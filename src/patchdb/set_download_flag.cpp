@@ -1,4 +1,5 @@
 #include "patchdb/db_operation.h"
+#include "patchdb/patch_list.h"
 #include "patchdb/patch_queries.h"
 
 namespace patchdb {
@@ -10,6 +11,7 @@ int SetDownloadFlag(const std::wstring& path, const PatchFileRefs& records) {
                                          db.Prepare("UPDATE HostSysLeakScanInfo SET State = State | 1 WHERE Bulletin_url = ? ");
                                      for (PatchFileRecord* record : records) {
                                          if (!record) continue;
+                                         CatalogueRowsWritten();
                                          flag.BindText(1, record->DownURL.Ansi());
                                          flag.Execute();
                                          record->State = kStateDownloaded;  // the downloaded bit alone

@@ -72,6 +72,7 @@ int SetSmartFlag(const std::wstring& path, const std::vector<std::wstring>& urls
                 if (record->Category & kCategoryRequested) continue;
                 record->Category |= kCategoryRequested;
                 if (url.size() > kLongUrl) LogLongUrl(585, dbUrl);
+                CatalogueRowsWritten();
                 flagKnown.BindText(1, dbUrl);
                 flagKnown.Execute();
             } else {

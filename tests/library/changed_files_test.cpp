@@ -1,7 +1,6 @@
 // Synchronizations against a library whose data files changed: a new data file is read as
 // it is installed, the files before it in the list are read then, and what comes out is
 // what reading every file in list order gives.
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,13 +17,6 @@
 using testsupport::ReadFile;
 
 namespace {
-
-void Sql(const std::wstring& db, const std::string& sql) {
-    sqlite3* handle = nullptr;
-    ASSERT_EQ(sqlite3_open(platform::WideToUtf8(db).c_str(), &handle), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(handle);
-    sqlite3_close(handle);
-}
 
 // The catalogue's records by URL, read afresh from the database.
 std::map<std::wstring, std::wstring> OsNamesByUrl(const std::wstring& db) {

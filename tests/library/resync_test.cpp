@@ -1,10 +1,7 @@
 // Later synchronizations against a library whose data files did not change: the
 // installed files need not be read again, yet every outcome stays what reading them gives.
-#include <sqlite3.h>
-
 #include "patchdb/patch_list.h"
 #include "patchdb/patch_queries.h"
-#include "platform/text.h"
 #include "sync_fixture.h"
 
 namespace {
@@ -19,13 +16,6 @@ size_t Count(const std::string& log, const std::string& line) {
     size_t n = 0;
     for (size_t at = log.find("]" + line + "\r\n"); at != std::string::npos; at = log.find("]" + line + "\r\n", at + 1)) ++n;
     return n;
-}
-
-void Sql(const std::wstring& db, const std::string& sql) {
-    sqlite3* handle = nullptr;
-    ASSERT_EQ(sqlite3_open(platform::WideToUtf8(db).c_str(), &handle), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(handle);
-    sqlite3_close(handle);
 }
 
 }  // namespace

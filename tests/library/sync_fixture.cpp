@@ -1,5 +1,6 @@
 #include "sync_fixture.h"
 
+#include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -7,6 +8,7 @@
 
 #include "patchdb/patch_list.h"
 #include "patchdb/patch_queries.h"
+#include "platform/text.h"
 #include "shell/log_writer.h"
 #include "shell/nuv_global_config.h"
 
@@ -22,6 +24,13 @@ std::string CatalogueXml(const std::vector<std::string>& urls, const std::string
                "\"/><CN><DownURL>" + url + "</DownURL><Size>1234</Size></CN></s></Subitems></u>";
     }
     return xml + "</Updates></lib>";
+}
+
+void Sql(const std::wstring& db, const std::string& sql) {
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open(platform::WideToUtf8(db).c_str(), &handle), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(handle);
+    sqlite3_close(handle);
 }
 
 void SyncTest::SetUp() {

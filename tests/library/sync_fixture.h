@@ -29,6 +29,9 @@ struct StatusRecorder : INuvPatchUpdateCallback {
 // One update per URL, KB numbers from 1000.
 std::string CatalogueXml(const std::vector<std::string>& urls, const std::string& os = "win7");
 
+// Runs SQL on a database as another program would, past the program's own access layer.
+void Sql(const std::wstring& db, const std::string& sql);
+
 class SyncTest : public ::testing::Test {
 protected:
     void SetUp() override;

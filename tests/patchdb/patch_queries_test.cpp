@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unordered_map>
+
 #include "patchdb/patch_list.h"
 #include "patchdb/patch_queries.h"
 #include "patchdb_fixture.h"
@@ -87,6 +89,45 @@ TEST_F(PatchQueriesTest, LoadKeepsTheFirstRowOfAUrlAndOfAKb) {
     EXPECT_EQ(PatchList()[1]->KB.get(), PatchList()[0]->KB.get());
     EXPECT_EQ(PatchList()[1]->KB->Name, L"first title");
     EXPECT_EQ(PatchList()[2]->DownURL, L"http://X/1.exe");
+}
+
+// At catalogue size the reading's tables lie in large pages and rows of one update that follow
+// each other share its record without a lookup: the list is still the one the rule gives,
+// worked out here from the rows, with repeated URLs, updates whose rows are apart, and a
+// repeated URL whose row would have been its update's first.
+TEST_F(PatchQueriesTest, LargeLoadKeepsTheFirstRowOfAUrlAndOfAKb) {
+    constexpr int kRows = 150000;
+    Sql(DbFile(), "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kRows - 1) +
+                      ") INSERT INTO HostSysLeakScanInfo (Bulletin_url, KBID, Name, Issueddate, Severity, OSName, OSSpID, "
+                      "Category, State, OffiName, Size) SELECT 'http://x/' || (i % 140000) || '.exe', "
+                      "'KB' || ((i / 3) * 7919 % 20011), 'title ' || i, "
+                      "'2017-3-14', 4, 'Win7', 2, 1, 0, '', i FROM n");
+    Sql(DbFile(), "UPDATE HostSysLeakScanInfo SET Bulletin_url = 'http://x/100.exe', KBID = 'KBnew' WHERE rowid = 501;"
+                  "UPDATE HostSysLeakScanInfo SET KBID = 'KBnew' WHERE rowid = 502");
+
+    std::unordered_map<std::string, int> firstOfUrl;
+    std::unordered_map<std::string, std::string> kbName;
+    std::vector<std::string> expected;  // URL, KB and title of each record in order
+    for (const std::string& row :
+         Rows(DbFile(), "SELECT Bulletin_url || '|' || KBID || '|' || Name FROM HostSysLeakScanInfo ORDER BY rowid")) {
+        const std::string url = row.substr(0, row.find('|'));
+        const std::string kb = row.substr(url.size() + 1, row.find('|', url.size() + 1) - url.size() - 1);
+        if (!firstOfUrl.emplace(url, 0).second) continue;
+        const std::string& name = kbName.emplace(kb, row.substr(url.size() + kb.size() + 2)).first->second;
+        expected.push_back(url + "|" + kb + "|" + name);
+    }
+
+    ASSERT_EQ(patchdb::GetPatchListFromLocalDB(DbPath()), 0);
+    std::vector<std::string> loaded;
+    std::unordered_map<std::string, const PatchKbRecord*> kbRecord;
+    for (const auto& r : PatchList()) {
+        loaded.push_back(r->DownURL.Ansi() + "|" + r->KB->KBID.Ansi() + "|" + r->KB->Name.Ansi());
+        EXPECT_EQ(kbRecord.emplace(r->KB->KBID.Ansi(), r->KB.get()).first->second, r->KB.get()) << r->KB->KBID.Ansi();
+    }
+    ASSERT_EQ(loaded.size(), 140000u);
+    EXPECT_EQ(loaded, expected);
+    EXPECT_EQ(loaded[500], "http://x/501.exe|KBnew|title 501");
+    EXPECT_EQ(kbRecord.size(), kbName.size());
 }
 
 TEST_F(PatchQueriesTest, OldNegativeSizesReadAsUnsigned32Bit) {

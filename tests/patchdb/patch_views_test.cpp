@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cwchar>
 
 #include "patchdb/filter_criteria.h"
@@ -150,6 +151,30 @@ TEST_F(PatchViewsTest, SortedByStoredDateTextLatestFirst) {
     Add(L"hidden", L"Win7", kOs | kCategoryHidden, L"2019-01-01");
     patchdb::SetFilterCriteria(Everything());
     EXPECT_EQ(Urls(patchdb::GetFilteredView()), (std::vector<std::wstring>{L"jan", L"mar", L"dec"}));
+}
+
+// The order of a stable sort by the date text, greatest first, over dates repeated across many
+// records and updates, dates alike in their first twelve characters, and dates that are not
+// ASCII (compared as wide text).
+TEST_F(PatchViewsTest, SortedAsAStableSortOfTheDateTextOrdersThem) {
+    const std::vector<std::wstring> dates{L"2017-3-14", L"2017-12-01", L"2018-01-01", L"2018-01-01 10:00:00",
+                                          L"2018-01-01 09:00:00", L"", L"二〇一七年", L"2017-3-14 ", L"二〇一八年"};
+    for (int i = 0; i < 3000; ++i) {
+        // Runs of three records share an update (and so its date record), as a catalogue's files do.
+        if (i % 3 != 0) {
+            PatchList().push_back(MakeRecord(L"u" + std::to_wstring(i)));
+            PatchList().back()->OSName = L"Win7";
+            PatchList().back()->KB = PatchList()[PatchList().size() - 2]->KB;
+        } else {
+            Add(L"u" + std::to_wstring(i), L"Win7", kOs, dates[(i * 7 + i / 11) % dates.size()]);
+        }
+    }
+    PatchFileRefs expected = RecordAddresses(PatchList());
+    std::stable_sort(expected.begin(), expected.end(), [](const PatchFileRecord* a, const PatchFileRecord* b) {
+        return b->KB->Pubdate.Wide() < a->KB->Pubdate.Wide();
+    });
+    patchdb::SetFilterCriteria(Everything());
+    EXPECT_EQ(Urls(patchdb::GetFilteredView()), Urls(expected));
 }
 
 TEST_F(PatchViewsTest, CriteriaAreSettingsZeroToFive) {
