@@ -18,20 +18,25 @@ const std::string kLatestFirst =
     "WHERE h.rowid = (SELECT min(rowid) FROM HostSysLeakScanInfo WHERE Bulletin_url = h.Bulletin_url) "
     "ORDER BY 2 DESC, h.rowid";
 
+// Each row of the query as a record of its own, dropped after its visit.
+void VisitRows(CppSQLite3Query& query, detail::OperationState& state, const std::function<void(const PatchFileRecord&)>& visit) {
+    detail::RecordRows reader;
+    state.looping = true;
+    for (; !query.AtEnd(); query.Next()) {
+        PatchFileRecord record;
+        record.KB = reader.Kb(query);
+        reader.Fill(query, record);
+        visit(record);
+    }
+}
+
 }  // namespace
 
 int ForEachLatestFirst(const std::wstring& path, const std::function<void(const PatchFileRecord&)>& visit) {
     return detail::RunOnDatabase({"NuvPatchLibraryLogic::ForEachLatestFirst", __LINE__, __LINE__, __LINE__}, path,
                                  [&](CppSQLite3DB& db, detail::OperationState& state) {
-                                     detail::RecordRows reader;
                                      CppSQLite3Query query = db.Query(kLatestFirst);
-                                     state.looping = true;
-                                     for (; !query.AtEnd(); query.Next()) {
-                                         PatchFileRecord record;
-                                         record.KB = reader.Kb(query);
-                                         reader.Fill(query, record);
-                                         visit(record);
-                                     }
+                                     VisitRows(query, state, visit);
                                  });
 }
 
@@ -53,15 +58,8 @@ int ForEachRecordOf(const std::wstring& path, const std::vector<RowSelection>& s
                                      CppSQLite3Statement select = db.Prepare(sql);
                                      for (size_t i = 0; i < params.size(); ++i)
                                          select.BindText(static_cast<int>(i + 1), params[i]);
-                                     detail::RecordRows reader;
                                      CppSQLite3Query query = select.ExecuteQuery();
-                                     state.looping = true;
-                                     for (; !query.AtEnd(); query.Next()) {
-                                         PatchFileRecord record;
-                                         record.KB = reader.Kb(query);
-                                         reader.Fill(query, record);
-                                         visit(record);
-                                     }
+                                     VisitRows(query, state, visit);
                                  });
 }
 
