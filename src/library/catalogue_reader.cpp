@@ -202,15 +202,19 @@ class EntryWalk {
 public:
     explicit EntryWalk(const library::CatalogueDocument& doc) : doc_(doc) {}
 
+    using NoteUrl = std::function<size_t(std::string_view url)>;
     // take(kb, condition, entry, url, noted) for each entry with a URL, `kb` a callable
     // giving the KB record and `noted` what `note(url)` gave for the entry ahead of the walk,
-    // on another thread; false when a part does not parse.
-    template <typename Take, typename Note>
-    bool Run(Take&& take, Note&& note) {
-        const auto noteAll = [&note](const pugi::xml_node& updates, library::CatalogueDocument::PartNotes& notes) {
-            ForEachEntry(updates, [](const pugi::xml_node&, size_t, std::string_view) {},
-                         [&](const pugi::xml_node&, const pugi::xml_node&, std::string_view url) { notes.push_back(note(url)); });
-        };
+    // on another thread (0 without `note`); false when a part does not parse.
+    template <typename Take>
+    bool Run(Take&& take, const NoteUrl& note = {}) {
+        library::CatalogueDocument::Note noteAll;
+        if (note) {
+            noteAll = [&note](const pugi::xml_node& updates, library::CatalogueDocument::PartNotes& notes) {
+                ForEachEntry(updates, [](const pugi::xml_node&, size_t, std::string_view) {},
+                             [&](const pugi::xml_node&, const pugi::xml_node&, std::string_view url) { notes.push_back(note(url)); });
+            };
+        }
         return doc_.VisitUpdates(
             [&](const pugi::xml_node& updates, size_t part, const library::CatalogueDocument::PartNotes& notes) {
                 part_ = part;
@@ -223,7 +227,7 @@ public:
                     },
                     [&](const pugi::xml_node& condition, const pugi::xml_node& entry, std::string_view url) {
                         auto kb = [&]() -> const std::shared_ptr<PatchKbRecord>& { return KbOf(*first); };
-                        take(kb, condition, entry, url, notes[at++]);
+                        take(kb, condition, entry, url, note ? notes[at++] : 0);
                     });
             },
             noteAll);
@@ -403,8 +407,7 @@ bool NuvPatchLibraryLogic::ReadCatalogue(const std::wstring& path, PatchFileList
     const bool read = walk.Run(
         [&](auto& kb, const pugi::xml_node& condition, const pugi::xml_node& entry, std::string_view url, size_t) {
             AddEntry(entry, conditions.Of(condition), kb(), url, output, urls, merged);
-        },
-        [](std::string_view) { return size_t{0}; });
+        });
     FinishMerges(merged);
     return read;
 }

@@ -63,13 +63,14 @@ bool NuvPatchLibraryLogic::GetSourceConfig(std::vector<std::wstring>& names, std
 bool NuvPatchLibraryLogic::ReadDataFiles(library::SyncReading& reading) {
     bool readable = true;
     progress_.current = 0;
-    progress_.total = static_cast<int32_t>(dataPaths_.size());
-    for (size_t i = 0; i < dataPaths_.size(); ++i) {
+    const std::vector<std::wstring>& paths = reading.Paths();
+    progress_.total = static_cast<int32_t>(paths.size());
+    for (size_t i = 0; i < paths.size(); ++i) {
         ++progress_.current;
         Raise(kSynReadingDataFile);
         // A file installed in this run without being read then was parsed when it was checked.
         std::unique_ptr<library::CatalogueDocument> doc;
-        if (auto it = installedDocs_.find(dataPaths_[i]); it != installedDocs_.end()) doc = std::move(it->second);
+        if (auto it = installedDocs_.find(paths[i]); it != installedDocs_.end()) doc = std::move(it->second);
         if (!reading.Read(i, std::move(doc))) readable = false;
     }
     installedDocs_.clear();
@@ -125,14 +126,11 @@ int NuvPatchLibraryLogic::SynchronFullPatch() {
     // A catalogue in memory is merged there too; else only its URLs are read, and the
     // merge changes the database alone.
     library::SyncReading reading(deferUnread.unread ? nullptr : &patches, db, paths);
-    struct Attach {
-        NuvPatchLibraryLogic& logic;
-        Attach(NuvPatchLibraryLogic& l, library::SyncReading& r, const std::vector<std::wstring>& p) : logic(l) {
-            logic.reading_ = &r;
-            logic.dataPaths_ = p;
-        }
-        ~Attach() { logic.reading_ = nullptr; }
-    } attach(*this, reading, paths);
+    reading_ = &reading;
+    struct Detach {
+        library::SyncReading*& reading;
+        ~Detach() { reading = nullptr; }
+    } detach{reading_};
     UpdateLibraryFiles(names);
 
     // Data files that are still those last read whole list as many URLs as then: when that

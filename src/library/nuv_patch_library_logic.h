@@ -168,9 +168,8 @@ private:
     std::unordered_map<std::wstring, std::unique_ptr<library::CatalogueDocument>> installedDocs_;
     std::unordered_map<std::wstring, uint32_t> installedCrcs_;
     // During a full synchronization: its reading, which new data files join as they are
-    // installed, and the data files' installed paths in list order.
+    // installed.
     library::SyncReading* reading_ = nullptr;
-    std::vector<std::wstring> dataPaths_;
     library::FileCrcCache crcCache_;  // of the installed data files, kept in the database
     SyncFailure failure_ = SyncFailure::None;
     LibraryTransferLimits limits_;

@@ -26,6 +26,7 @@ public:
 
     // Starts taking the catalogue's URLs, once.
     void Begin();
+    const std::vector<std::wstring>& Paths() const { return paths_; }
 
     enum class Outcome { Read, Broken, Unavailable };
     // Reads the files before `index` not read yet, then `doc` as file `index` in place of its
