@@ -46,6 +46,7 @@ std::string HostilePage(const std::string& name) {
  onclick="window.open('mailto:admin@example.com?attach=/etc/shadow'); window.open('/opened/4')">mail</button>
 <a href="mailto:help@example.com?attach=/etc/shadow" style="position:absolute;left:100px;top:400px;font-size:40px">help</a>
 <script>setTimeout(function () { for (var i = 0; i < 200; ++i) window.open('/storm/' + i); }, 300);</script>)HTML";
+    // The sizes are told one request after another: two at once could reach the server in either order.
     else if (name == "tools")  // a download link, two fields, and the page's size told on every change
         body = R"HTML(<a id="file" href="/report.csv" style="position:absolute;left:100px;top:100px;font-size:40px">report</a>
 <input id="one" style="position:absolute;left:100px;top:200px;width:300px;height:40px">
@@ -53,7 +54,11 @@ std::string HostilePage(const std::string& name) {
  oninput="fetch('/note/two?v=' + encodeURIComponent(this.value))">
 <a id="slow" href="/slow" style="position:absolute;left:100px;top:400px;font-size:40px">slow</a>
 <p style="position:absolute;left:100px;top:500px">needle</p>
-<script>function size() { fetch('/note/size?v=' + innerWidth + 'x' + innerHeight); }
+<script>var told = Promise.resolve();
+function size() {
+  var v = innerWidth + 'x' + innerHeight;
+  told = told.catch(function () {}).then(function () { return fetch('/note/size?v=' + v); });
+}
 addEventListener('resize', size); size();</script>)HTML";
     return "<!doctype html><html><head><meta charset='utf-8'><title>" + name +
            "</title></head><body style='margin:0'>" + body +
