@@ -52,6 +52,8 @@ TEST_F(InstallWorker, AnImportQueuedDuringACopyRunsAfterItOnTheWorker) {
     ASSERT_TRUE(logic_.StartInstall());
     ASSERT_TRUE(logic_.StartImport(testsupport::Widen(folder)));
     ASSERT_TRUE(recorder_.WaitInstall(kImportEnded));
+    // The worker is told not running just before it raises its last event.
+    ASSERT_TRUE(recorder_.WaitInstall(kInstallEnded));
     ASSERT_TRUE(testsupport::WaitUntil([&] { return !logic_.Running(); }));
 
     const std::vector<Notice> all = recorder_.Installs();
@@ -63,6 +65,7 @@ TEST_F(InstallWorker, AnImportQueuedDuringACopyRunsAfterItOnTheWorker) {
     EXPECT_EQ(std::count(codes.begin(), importStart, kInstallFileCopied), kCopies);
     EXPECT_EQ(std::count(importStart, codes.end(), kInstallFileCopied), 0);
     EXPECT_EQ(codes.back(), kInstallEnded);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), kInstallEnded), 1);  // one run, the import in it
     std::vector<int> progress;
     for (const Notice& n : all)
         if (n.event == kImportProgress) progress.push_back(n.lparam);
